@@ -1,0 +1,28 @@
+// Starts a program as a child process in a given working directory, with the
+// circumstances a test asks for, and collects what it printed and its status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunOptions {
+    std::vector<std::string> args{};
+    std::string libraryPath{};    // LD_LIBRARY_PATH for the child; empty: unset
+    std::string standardInput = "/dev/null";
+    bool dropPrivileges = false;  // run as nobody (uid and gid 65534)
+    bool removeWorkDir = false;   // remove the (empty) working directory before the start
+    bool noFileSize = false;      // file-size limit 0, SIGXFSZ ignored: writes to files fail
+    int timeoutSeconds = 10;
+};
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when the child did not exit normally
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+RunResult runProgram(const std::string& program, const std::string& workDir, const RunOptions& options);
+
+// The user and group that unprivileged runs use.
+inline constexpr unsigned nobodyId = 65534;
