@@ -181,9 +181,10 @@ TEST_F(EndToEnd, LinkToARegularFileIsReadAsUsual) {
 std::string describe(const fs::path& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return "nothing";
-    std::string text = std::to_string(info.st_mode) + " " + std::to_string(info.st_ino);
-    if (S_ISLNK(info.st_mode)) text += " -> " + fs::read_symlink(path).string();
-    if (S_ISREG(info.st_mode)) text += " " + readFile(path);
+    std::string text = std::to_string(info.st_mode);
+    text.append(" ").append(std::to_string(info.st_ino));
+    if (S_ISLNK(info.st_mode)) text.append(" -> ").append(fs::read_symlink(path).string());
+    if (S_ISREG(info.st_mode)) text.append(" ").append(readFile(path));
     return text;
 }
 
