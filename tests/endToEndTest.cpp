@@ -11,7 +11,9 @@
 #include <ostream>
 #include <string>
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -114,6 +116,20 @@ TEST_F(EndToEnd, ArgumentsChangeNothing) {
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, banner + found + defaultReport);
     EXPECT_EQ(second.err, "");
+}
+
+TEST_F(EndToEnd, LeavesTheTerminalInLineByLineInput) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    writeFile(config(), "1\n2\n3\n");
+    const RunResult result = run({.standardInput = ttyname(slave)});
+    termios term{};
+    ASSERT_EQ(tcgetattr(slave, &term), 0);
+    EXPECT_NE(term.c_lflag & ICANON, 0U);
+    EXPECT_EQ(result.status, 0);
+    close(master);
+    close(slave);
 }
 
 TEST_F(EndToEnd, UnprivilegedUserCreatesAndReadsTheTemplate) {
