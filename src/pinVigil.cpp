@@ -33,8 +33,7 @@ ConfigFileKind inspectConfigFile() {
     if (stat(configFileName, &target) == 0)
         return S_ISREG(target.st_mode) ? ConfigFileKind::regularFile : ConfigFileKind::unusable;
     struct stat link {};
-    if (errno == ENOENT && lstat(configFileName, &link) != 0 && errno == ENOENT)
-        return ConfigFileKind::missing;
+    if (errno == ENOENT && lstat(configFileName, &link) != 0 && errno == ENOENT) return ConfigFileKind::missing;
     return ConfigFileKind::unusable;
 }
 

@@ -16,12 +16,16 @@ struct ReaderCase {
     std::array<int, 3> values;
 };
 
-std::string repeated(std::size_t count, char c) { return std::string(count, c); }
+std::string repeated(std::size_t count, char c) {
+    return std::string(count, c);
+}
 
 const std::string longComment = "#" + repeated(5000, 'c');
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ReaderCase readerCases[] = {
     {"DefaultValues", "#title\n0\n#\n#c\n1\n#\n5\n#\n2000\n", {0, 1, 5}},
@@ -38,19 +42,22 @@ const ReaderCase readerCases[] = {
     {"TextIsZero", "ein\nzwei\n\xC3\xBC\n", {0, 0, 0}},
     {"CrLfLineEnds", "#title\r\n5\r\n#\r\n6\r\n7\r\n", {5, 6, 7}},
     {"ByteOrderMarkMakesTitleAValueLine", "\xEF\xBB\xBF#title\n0\n#\n1\n5\n", {0, 0, 1}},
-    {"NulByteEndsTheNumber", std::string("12\0" "3\n4\n5\n", 9), {12, 4, 5}},
+    {"NulByteEndsTheNumber", "12" + std::string(1, '\0') + "3\n4\n5\n", {12, 4, 5}},
     {"Int32Limits", "2147483647\n-2147483648\n0\n", {2147483647, -2147483648, 0}},
-    {"BeyondInt32GivesNearestLimit", "2147483648\n-2147483649\n99999999999999999999999\n",
+    {"BeyondInt32GivesNearestLimit",
+     "2147483648\n-2147483649\n99999999999999999999999\n",
      {2147483647, -2147483648, 2147483647}},
     {"ValueLineOf511CharactersIsReadWhole", repeated(510, '0') + "5\n6\n7\n", {5, 6, 7}},
     {"ValueLineOf512CharactersKeeps511", repeated(511, '0') + "8\n6\n7\n", {0, 6, 7}},
     {"LongValueLineRestIsDiscarded", "1234" + repeated(600, 'x') + "\n2\n3\n", {1234, 2, 3}},
-    {"LongDigitLineIsClamped", repeated(2000, '9') + "\n-" + repeated(2000, '9') + "\n3\n",
+    {"LongDigitLineIsClamped",
+     repeated(2000, '9') + "\n-" + repeated(2000, '9') + "\n3\n",
      {2147483647, -2147483648, 3}},
     {"LongValueLineAtEndOfFile", "1\n2\n3" + repeated(700, '3'), {1, 2, 2147483647}},
     {"CommentOf511CharactersIsSkipped", "#" + repeated(510, 'c') + "\n1\n2\n3\n", {1, 2, 3}},
     {"CommentOf512CharactersIsSkippedWhole", "#" + repeated(511, 'c') + "\n1\n2\n3\n", {1, 2, 3}},
-    {"LongCommentsDoNotBreakLaterSettings", longComment + "\n1\n" + longComment + "\n" + longComment + "\n2\n3\n",
+    {"LongCommentsDoNotBreakLaterSettings",
+     longComment + "\n1\n" + longComment + "\n" + longComment + "\n2\n3\n",
      {1, 2, 3}},
     {"LongCommentCarryingHashesAndDigits", "#" + repeated(600, '#') + "42\n1\n2\n3\n", {1, 2, 3}},
     {"LongCommentAtEndOfFile", "1\n" + longComment, {1, 0, 0}},
@@ -61,7 +68,8 @@ class ConfigReader : public testing::TestWithParam<ReaderCase> {};
 TEST_P(ConfigReader, ReadsTheFirstThreeValueLines) {
     std::istringstream in(GetParam().file);
     std::array<int, 3> values{};
-    for (int& value : values) value = readConfigValue(in);
+    for (int& value : values)
+        value = readConfigValue(in);
     EXPECT_EQ(values, GetParam().values);
 }
 

@@ -44,7 +44,9 @@ std::string inChild(int stdinFd, const std::function<std::string()>& body) {
     return text;
 }
 
-std::string kbhitCount() { return std::to_string(_kbhit()); }
+std::string kbhitCount() {
+    return std::to_string(_kbhit());
+}
 
 TEST(KbhitOnAPipe, CountsTheWaitingBytes) {
     int fds[2];
@@ -67,7 +69,9 @@ struct NothingWaitingCase {
     int (*openStdin)();  // returns the descriptor, -1 for a closed standard input
 };
 
-void PrintTo(const NothingWaitingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NothingWaitingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 int emptyPipe() {
     int fds[2];

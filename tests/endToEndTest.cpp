@@ -25,7 +25,8 @@ const std::string notFound = "\n\nKonfigurationsdatei pVigConfig nicht gefunden,
 const std::string cannotCreate = "\n\nKann Konfigurationsdatei nicht anlegen, beende\n\n";
 const std::string tornTemplate =
     "\n\nKann Konfigurationsdatei nicht vollstaendig schreiben, entferne sie und beende\n\n";
-const std::string unusable = "\n\nKonfigurationsdatei pVigConfig ist nicht lesbar oder keine regulaere Datei, beende\n\n";
+const std::string unusable =
+    "\n\nKonfigurationsdatei pVigConfig ist nicht lesbar oder keine regulaere Datei, beende\n\n";
 const std::string found = "\nKonfigurationsdatei gefunden!\n\n";
 const std::string defaultReport = "Eingang : 0\nwird ein Ausgang gesetzt : 1\nAusgang : 5\n";
 
@@ -37,7 +38,9 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 const std::string defaultTemplate = readFile(fs::path(FIXTURE_DIR) / "pVigConfig.default");
 
@@ -211,13 +214,14 @@ struct UnusableCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const UnusableCase unusableCases[] = {
     {"Directory", [](const fs::path& c, const fs::path&) { fs::create_directory(c); }, false},
     {"Fifo", [](const fs::path& c, const fs::path&) { ASSERT_EQ(mkfifo(c.c_str(), 0666), 0); }, false},
-    {"LinkToCharacterDevice", [](const fs::path& c, const fs::path&) { fs::create_symlink("/dev/zero", c); },
-     false},
+    {"LinkToCharacterDevice", [](const fs::path& c, const fs::path&) { fs::create_symlink("/dev/zero", c); }, false},
     {"DanglingLink", [](const fs::path& c, const fs::path& d) { fs::create_symlink(d / "victim", c); }, false},
     {"LinkIntoMissingDirectory",
      [](const fs::path& c, const fs::path& d) { fs::create_symlink(d / "no" / "where", c); }, false},

@@ -5,10 +5,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <iostream>
 #include <istream>
 #include <limits>
-#include <ostream>
-#include <iostream>
 
 char configLine[1024];
 
@@ -42,8 +41,9 @@ int toSettingValue(const char* text) {
 
 int readConfigValue(std::istream& in) {
     // At end of file the line stays empty, which is a value line: the loop ends.
-    do readLine(in);
-    while (configLine[0] == '#');
+    do {
+        readLine(in);
+    } while (configLine[0] == '#');
     return toSettingValue(configLine);
 }
 

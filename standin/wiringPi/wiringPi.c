@@ -4,4 +4,6 @@
 
 int wiringPiSetup(void);
 
-int wiringPiSetup(void) { return 0; }
+int wiringPiSetup(void) {
+    return 0;
+}

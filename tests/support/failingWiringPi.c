@@ -3,4 +3,6 @@
 
 int wiringPiSetup(void);
 
-int wiringPiSetup(void) { return -1; }
+int wiringPiSetup(void) {
+    return -1;
+}

@@ -28,14 +28,15 @@ std::vector<std::string> childEnvironment(const std::string& libraryPath) {
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
-    for (std::string& s : strings) pointers.push_back(s.data());
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
 }
 
 // Runs in the child between fork and exec; only async-signal-safe calls.
-[[noreturn]] void startChild(const std::string& workDir, const RunOptions& options, int outFd, int errFd,
-                             char** argv, char** envp) {
+[[noreturn]] void startChild(const std::string& workDir, const RunOptions& options, int outFd, int errFd, char** argv,
+                             char** envp) {
     const int in = open(options.standardInput.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(125);
     if (chdir(workDir.c_str()) != 0) _exit(125);
@@ -75,8 +76,8 @@ RunResult runProgram(const std::string& program, const std::string& workDir, con
     std::string* sinks[2] = {&result.out, &result.err};
     int openPipes = 2;
     while (openPipes > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timedOut = true;
             kill(child, SIGKILL);

@@ -7,7 +7,7 @@
 
 struct RunOptions {
     std::vector<std::string> args{};
-    std::string libraryPath{};    // LD_LIBRARY_PATH for the child; empty: unset
+    std::string libraryPath{};  // LD_LIBRARY_PATH for the child; empty: unset
     std::string standardInput = "/dev/null";
     bool dropPrivileges = false;  // run as nobody (uid and gid 65534)
     bool removeWorkDir = false;   // remove the (empty) working directory before the start
