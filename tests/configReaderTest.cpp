@@ -17,7 +17,8 @@ struct ReaderCase {
 };
 
 std::string repeated(std::size_t count, char c) {
-    return std::string(count, c);
+    std::string text(count, c);
+    return text;
 }
 
 const std::string longComment = "#" + repeated(5000, 'c');

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,18 +65,19 @@ protected:
     void SetUp() override {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
+        std::replace(name.begin(), name.end(), '/', '_');
         workDir = suiteDir / name;
         fs::create_directory(workDir);
     }
 
-    fs::path config() const { return workDir / "pVigConfig"; }
+    [[nodiscard]] fs::path config() const { return workDir / "pVigConfig"; }
 
-    RunResult run(RunOptions options = {}) const { return runProgram(PINVIGIL_BINARY, workDir.string(), options); }
+    [[nodiscard]] RunResult run(const RunOptions& options = {}) const {
+        return runProgram(PINVIGIL_BINARY, workDir.string(), options);
+    }
 
     // Runs the copy of the program as nobody.
-    RunResult runAsNobody(RunOptions options = {}) const {
+    [[nodiscard]] RunResult runAsNobody(RunOptions options = {}) const {
         options.dropPrivileges = true;
         options.libraryPath = (suiteDir / "bin").string();
         return runProgram((suiteDir / "bin" / "pinVigil").string(), workDir.string(), options);
@@ -126,7 +128,9 @@ TEST_F(EndToEnd, LeavesTheTerminalInLineByLineInput) {
     int slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     writeFile(config(), "1\n2\n3\n");
-    const RunResult result = run({.standardInput = ttyname(slave)});
+    char terminal[64] = {};
+    ASSERT_EQ(ttyname_r(slave, terminal, sizeof terminal), 0);
+    const RunResult result = run({.standardInput = terminal});
     termios term{};
     ASSERT_EQ(tcgetattr(slave, &term), 0);
     EXPECT_NE(term.c_lflag & ICANON, 0U);

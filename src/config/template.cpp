@@ -8,6 +8,8 @@
 
 namespace {
 
+// Lines too long for the source are split into adjacent literals.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 constexpr const char* defaultConfigLines[] = {
     "#pinVigil Konfigurationsdatei",
     "#Eingang der abgefragt werden soll nach Schema wiringPi",
@@ -43,6 +45,7 @@ constexpr const char* defaultConfigLines[] = {
     "#",
     "#EOF",
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 }  // namespace
 
