@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <pty.h>
 #include <sys/stat.h>
@@ -43,6 +45,16 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The program to start, behind the emulator of a cross build (words joined by '|').
+std::vector<std::string> command(const fs::path& program) {
+    std::vector<std::string> words;
+    std::istringstream emulator(PINVIGIL_EMULATOR);
+    for (std::string word; std::getline(emulator, word, '|');)
+        if (!word.empty()) words.push_back(word);
+    words.push_back(program.string());
+    return words;
+}
+
 const std::string defaultTemplate = readFile(fs::path(FIXTURE_DIR) / "pVigConfig.default");
 
 // A world-readable directory for the whole suite, holding a copy of the
@@ -73,14 +85,14 @@ protected:
     [[nodiscard]] fs::path config() const { return workDir / "pVigConfig"; }
 
     [[nodiscard]] RunResult run(const RunOptions& options = {}) const {
-        return runProgram(PINVIGIL_BINARY, workDir.string(), options);
+        return runProgram(command(PINVIGIL_BINARY), workDir.string(), options);
     }
 
     // Runs the copy of the program as nobody.
     [[nodiscard]] RunResult runAsNobody(RunOptions options = {}) const {
         options.dropPrivileges = true;
         options.libraryPath = (suiteDir / "bin").string();
-        return runProgram((suiteDir / "bin" / "pinVigil").string(), workDir.string(), options);
+        return runProgram(command(suiteDir / "bin" / "pinVigil"), workDir.string(), options);
     }
 
     static inline fs::path suiteDir;
@@ -159,7 +171,7 @@ TEST_F(EndToEnd, UnwritableDirectoryEndsWith99AndLeavesNoFile) {
 TEST_F(EndToEnd, RemovedWorkingDirectoryEndsWith99) {
     fs::path gone = workDir / "gone";
     fs::create_directory(gone);
-    const RunResult result = runProgram(PINVIGIL_BINARY, gone.string(), {.removeWorkDir = true});
+    const RunResult result = runProgram(command(PINVIGIL_BINARY), gone.string(), {.removeWorkDir = true});
     EXPECT_EQ(result.status, statusNotCreated);
     EXPECT_EQ(result.out, banner + notFound + cannotCreate);
     EXPECT_EQ(result.err, "");

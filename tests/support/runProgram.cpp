@@ -47,14 +47,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     if (options.dropPrivileges) {
         if (setgroups(0, nullptr) != 0 || setgid(nobodyId) != 0 || setuid(nobodyId) != 0) _exit(125);
     }
-    execve(argv[0], argv, envp);
+    execvpe(argv[0], argv, envp);  // an emulator is found on PATH
     _exit(126);
 }
 
 }  // namespace
 
-RunResult runProgram(const std::string& program, const std::string& workDir, const RunOptions& options) {
-    std::vector<std::string> args{program};
+RunResult runProgram(const std::vector<std::string>& command, const std::string& workDir, const RunOptions& options) {
+    std::vector<std::string> args = command;
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env = childEnvironment(options.libraryPath);
     std::vector<char*> argv = pointersTo(args);

@@ -22,7 +22,8 @@ struct RunResult {
     std::string err;
 };
 
-RunResult runProgram(const std::string& program, const std::string& workDir, const RunOptions& options);
+// command: the program, after the words of an emulator that starts it, if any.
+RunResult runProgram(const std::vector<std::string>& command, const std::string& workDir, const RunOptions& options);
 
 // The user and group that unprivileged runs use.
 inline constexpr unsigned nobodyId = 65534;
