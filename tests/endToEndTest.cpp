@@ -123,6 +123,13 @@ TEST_F(EndToEnd, ReportsEditedValues) {
     EXPECT_EQ(result.out, banner + found + "Eingang : 17\nwird ein Ausgang gesetzt : 0\nAusgang : -2\n");
 }
 
+TEST_F(EndToEnd, LongCommentLinesDoNotHideTheSettingsAfterThem) {
+    fs::copy_file(fs::path(FIXTURE_DIR) / "long-comment.pVigConfig", config());
+    const RunResult result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, banner + found + "Eingang : 7\nwird ein Ausgang gesetzt : 1\nAusgang : 3\n");
+}
+
 TEST_F(EndToEnd, ArgumentsChangeNothing) {
     const RunOptions withArguments{.args = {"--help", "-v", "pVigConfig", "", "ü"}};
     const RunResult first = run(withArguments);
