@@ -1,16 +1,6 @@
-# Cross build for 64-bit Raspberry Pi OS with Debian's aarch64-linux-gnu compilers
-# (g++-aarch64-linux-gnu). Programs built for the target, the tests among them, run under
-# qemu-user with the cross C library as its root (qemu-aarch64 -L /usr/aarch64-linux-gnu).
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for 64-bit Raspberry Pi OS with Debian's g++-aarch64-linux-gnu;
+# programs built for the target run under qemu-aarch64.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+set(crossTriple aarch64-linux-gnu)
+set(crossEmulator qemu-aarch64)
+include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")
