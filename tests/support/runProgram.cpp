@@ -69,6 +69,11 @@ RunResult runProgram(const std::vector<std::string>& command, const std::string&
     if (child == 0) startChild(workDir, options, outPipe[1], errPipe[1], argv.data(), envp.data());
     close(outPipe[1]);
     close(errPipe[1]);
+    if (child < 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return result;
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
