@@ -69,7 +69,7 @@ protected:
                                       fs::perms::others_read | fs::perms::others_exec);
         fs::create_directory(suiteDir / "bin");
         fs::copy_file(PINVIGIL_BINARY, suiteDir / "bin" / "pinVigil");
-        if (std::string(PINVIGIL_LIBRARY).empty() == false)
+        if (!std::string(PINVIGIL_LIBRARY).empty())
             fs::copy_file(PINVIGIL_LIBRARY, suiteDir / "bin" / fs::path(PINVIGIL_LIBRARY).filename());
     }
     static void TearDownTestSuite() { fs::remove_all(suiteDir); }
