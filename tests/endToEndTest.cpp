@@ -1,16 +1,10 @@
 // The built program, run in a fresh working directory per case: what it
 // prints, its exit status and what it leaves in the directory.
-#include "runProgram.h"
+#include "endToEnd.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,85 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const std::string banner = "\npinVigil v0.1\n(c) 2026 the pinVigil authors\n";
-const std::string notFound = "\n\nKonfigurationsdatei pVigConfig nicht gefunden, erzeuge Datei und beende\n\n";
-const std::string cannotCreate = "\n\nKann Konfigurationsdatei nicht anlegen, beende\n\n";
-const std::string tornTemplate =
-    "\n\nKann Konfigurationsdatei nicht vollstaendig schreiben, entferne sie und beende\n\n";
-const std::string unusable =
-    "\n\nKonfigurationsdatei pVigConfig ist nicht lesbar oder keine regulaere Datei, beende\n\n";
-const std::string found = "\nKonfigurationsdatei gefunden!\n\n";
-const std::string defaultReport = "Eingang : 0\nwird ein Ausgang gesetzt : 1\nAusgang : 5\n";
-
-constexpr int statusUnusable = 98;
-constexpr int statusNotCreated = 99;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The program to start, behind the emulator of a cross build (words joined by '|').
-std::vector<std::string> command(const fs::path& program) {
-    std::vector<std::string> words;
-    std::istringstream emulator(PINVIGIL_EMULATOR);
-    for (std::string word; std::getline(emulator, word, '|');)
-        if (!word.empty()) words.push_back(word);
-    words.push_back(program.string());
-    return words;
-}
-
-const std::string defaultTemplate = readFile(fs::path(FIXTURE_DIR) / "pVigConfig.default");
-
-// A world-readable directory for the whole suite, holding a copy of the
-// program (and its stand-in library) that an unprivileged user can start.
-class EndToEnd : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "pinVigil-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        suiteDir = pattern;
-        fs::permissions(suiteDir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
-        fs::create_directory(suiteDir / "bin");
-        fs::copy_file(PINVIGIL_BINARY, suiteDir / "bin" / "pinVigil");
-        if (!std::string(PINVIGIL_LIBRARY).empty())
-            fs::copy_file(PINVIGIL_LIBRARY, suiteDir / "bin" / fs::path(PINVIGIL_LIBRARY).filename());
-    }
-    static void TearDownTestSuite() { fs::remove_all(suiteDir); }
-
-    void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        workDir = suiteDir / name;
-        fs::create_directory(workDir);
-    }
-
-    [[nodiscard]] fs::path config() const { return workDir / "pVigConfig"; }
-
-    [[nodiscard]] RunResult run(const RunOptions& options = {}) const {
-        return runProgram(command(PINVIGIL_BINARY), workDir.string(), options);
-    }
-
-    // Runs the copy of the program as nobody.
-    [[nodiscard]] RunResult runAsNobody(RunOptions options = {}) const {
-        options.dropPrivileges = true;
-        options.libraryPath = (suiteDir / "bin").string();
-        return runProgram(command(suiteDir / "bin" / "pinVigil"), workDir.string(), options);
-    }
-
-    static inline fs::path suiteDir;
-    fs::path workDir;
-};
 
 TEST_F(EndToEnd, FirstRunCreatesTheDefaultTemplate) {
     const RunResult result = run();
@@ -105,6 +21,21 @@ TEST_F(EndToEnd, FirstRunCreatesTheDefaultTemplate) {
     EXPECT_EQ(result.out, banner + notFound);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(readFile(config()), defaultTemplate);
+    EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});
+}
+
+// The template is created as any new file is: 0666 less the umask.
+TEST_F(EndToEnd, TemplateModeFollowsTheUmask) {
+    const struct {
+        int mask;
+        fs::perms mode;
+    } cases[] = {{0022, fs::perms(0644)}, {0002, fs::perms(0664)}, {0077, fs::perms(0600)}, {0, fs::perms(0666)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        fs::remove(config());
+        ASSERT_EQ(run({.fileModeMask = c.mask}).status, 0);
+        EXPECT_EQ(fs::status(config()).permissions(), c.mode);
+    }
 }
 
 TEST_F(EndToEnd, SecondRunReportsTheDefaults) {
@@ -172,7 +103,7 @@ TEST_F(EndToEnd, UnwritableDirectoryEndsWith99AndLeavesNoFile) {
     EXPECT_EQ(result.status, statusNotCreated);
     EXPECT_EQ(result.out, banner + notFound + cannotCreate);
     EXPECT_EQ(result.err, "");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(config())));
+    EXPECT_EQ(entries(workDir), std::vector<std::string>{});
 }
 
 TEST_F(EndToEnd, RemovedWorkingDirectoryEndsWith99) {
@@ -189,7 +120,7 @@ TEST_F(EndToEnd, GpioFailureEndsWith1AfterTheBannerAlone) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, banner);
     EXPECT_EQ(result.err, "");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(config())));
+    EXPECT_EQ(entries(workDir), std::vector<std::string>{});
 }
 
 TEST_F(EndToEnd, GpioFailureLeavesAnExistingFileUnread) {
@@ -204,10 +135,11 @@ TEST_F(EndToEnd, TemplateThatCannotBeWrittenWholeIsRemoved) {
     EXPECT_EQ(result.status, statusNotCreated);
     EXPECT_EQ(result.out, banner + notFound + tornTemplate);
     EXPECT_EQ(result.err, "");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(config())));
+    EXPECT_EQ(entries(workDir), std::vector<std::string>{});
     // The next run starts afresh instead of reading a torn file.
     EXPECT_EQ(run().out, banner + notFound);
     EXPECT_EQ(readFile(config()), defaultTemplate);
+    EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});
 }
 
 TEST_F(EndToEnd, LinkToARegularFileIsReadAsUsual) {

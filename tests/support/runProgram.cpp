@@ -11,6 +11,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
         const rlimit none{0, 0};
         if (setrlimit(RLIMIT_FSIZE, &none) != 0 || signal(SIGXFSZ, SIG_IGN) == SIG_ERR) _exit(125);
     }
+    if (options.fileModeMask >= 0) umask(static_cast<mode_t>(options.fileModeMask));
     if (options.dropPrivileges) {
         if (setgroups(0, nullptr) != 0 || setgid(nobodyId) != 0 || setuid(nobodyId) != 0) _exit(125);
     }

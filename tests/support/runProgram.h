@@ -12,6 +12,7 @@ struct RunOptions {
     bool dropPrivileges = false;  // run as nobody (uid and gid 65534)
     bool removeWorkDir = false;   // remove the (empty) working directory before the start
     bool noFileSize = false;      // file-size limit 0, SIGXFSZ ignored: writes to files fail
+    int fileModeMask = -1;        // the child's umask; -1: inherited
     int timeoutSeconds = 10;
 };
 

@@ -1,0 +1,36 @@
+// Opening and creating files by name so that a run never blocks on, alters
+// or replaces what it finds there, and a file it creates appears under its
+// name only when it is whole and on disk.
+#pragma once
+
+#include <iosfwd>
+
+enum class OpenResult {
+    opened,    // a regular file, open for reading
+    missing,   // nothing stands under the name
+    unusable,  // something else does: a directory, FIFO, device, dangling link, or no read access
+};
+
+struct OpenedFile {
+    OpenResult result;
+    int fd;  // the open descriptor when opened, else -1
+};
+
+// Opens name for reading if, and only if, it is a regular file (a link to
+// one included). What stands under the name is judged by what was opened,
+// and only a regular file is ever opened for reading: a FIFO or device is
+// never opened. A dangling link counts as unusable, not as missing.
+OpenedFile openRegularFile(const char* name);
+
+enum class CreateResult {
+    created,     // the file stands under its name, whole and synced
+    nameTaken,   // something appeared under the name meanwhile; it was left alone
+    notCreated,  // no file could be made in the directory
+    notWritten,  // writing or syncing the data failed
+};
+
+// Writes a new file through write and gives it name without replacing
+// anything. The data goes to a hidden temporary file beside it
+// (".<name>.<pid>.<n>") that is synced before it takes the name, and the
+// directory is synced after. The temporary file never outlives the call.
+CreateResult createWholeFile(const char* name, void (*write)(std::ostream& out));

@@ -1,0 +1,113 @@
+// What the end-to-end tests share: the program's texts, file helpers, and
+// a fixture that runs the built program in a fresh working directory per
+// case, in a world-readable directory that also holds a copy of the program
+// an unprivileged user can start.
+#pragma once
+
+#include "runProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+inline const std::string banner = "\npinVigil v0.1\n(c) 2026 the pinVigil authors\n";
+inline const std::string notFound = "\n\nKonfigurationsdatei pVigConfig nicht gefunden, erzeuge Datei und beende\n\n";
+inline const std::string cannotCreate = "\n\nKann Konfigurationsdatei nicht anlegen, beende\n\n";
+inline const std::string tornTemplate =
+    "\n\nKann Konfigurationsdatei nicht vollstaendig schreiben, entferne sie und beende\n\n";
+inline const std::string unusable =
+    "\n\nKonfigurationsdatei pVigConfig ist nicht lesbar oder keine regulaere Datei, beende\n\n";
+inline const std::string found = "\nKonfigurationsdatei gefunden!\n\n";
+inline const std::string defaultReport = "Eingang : 0\nwird ein Ausgang gesetzt : 1\nAusgang : 5\n";
+
+inline constexpr int statusUnusable = 98;
+inline constexpr int statusNotCreated = 99;
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The program to start, behind the emulator of a cross build (words joined by '|').
+inline std::vector<std::string> command(const fs::path& program) {
+    std::vector<std::string> words;
+    std::istringstream emulator(PINVIGIL_EMULATOR);
+    for (std::string word; std::getline(emulator, word, '|');)
+        if (!word.empty()) words.push_back(word);
+    words.push_back(program.string());
+    return words;
+}
+
+// The names in dir, sorted: what a run left behind.
+inline std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline const std::string defaultTemplate = readFile(fs::path(FIXTURE_DIR) / "pVigConfig.default");
+
+// A world-readable directory for the whole suite, holding a copy of the
+// program (and its stand-in library) that an unprivileged user can start.
+class EndToEnd : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string pattern = (fs::temp_directory_path() / "pinVigil-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        suiteDir = pattern;
+        fs::permissions(suiteDir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directory(suiteDir / "bin");
+        fs::copy_file(PINVIGIL_BINARY, suiteDir / "bin" / "pinVigil");
+        if (!std::string(PINVIGIL_LIBRARY).empty())
+            fs::copy_file(PINVIGIL_LIBRARY, suiteDir / "bin" / fs::path(PINVIGIL_LIBRARY).filename());
+    }
+    static void TearDownTestSuite() { fs::remove_all(suiteDir); }
+
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        workDir = suiteDir / name;
+        fs::create_directory(workDir);
+    }
+
+    [[nodiscard]] fs::path config() const { return workDir / "pVigConfig"; }
+
+    [[nodiscard]] RunResult run(const RunOptions& options = {}) const {
+        return runProgram(command(PINVIGIL_BINARY), workDir.string(), options);
+    }
+
+    // Runs the program under a tool such as strace, given by its words.
+    [[nodiscard]] RunResult runUnder(const std::vector<std::string>& tool, const RunOptions& options = {}) const {
+        std::vector<std::string> words = tool;
+        const std::vector<std::string> program = command(PINVIGIL_BINARY);
+        words.insert(words.end(), program.begin(), program.end());
+        return runProgram(words, workDir.string(), options);
+    }
+
+    // Runs the copy of the program as nobody.
+    [[nodiscard]] RunResult runAsNobody(RunOptions options = {}) const {
+        options.dropPrivileges = true;
+        options.libraryPath = (suiteDir / "bin").string();
+        return runProgram(command(suiteDir / "bin" / "pinVigil"), workDir.string(), options);
+    }
+
+    static inline fs::path suiteDir;
+    fs::path workDir;
+};
