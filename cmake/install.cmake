@@ -1,7 +1,9 @@
 # Installation and the Debian package (cpack -G DEB in the build directory).
-# The stand-in libwiringPi, when built, goes to a private directory that
-# only pinVigil finds, through a RUNPATH relative to the executable: it never
-# poses as the system's libwiringPi.
+# A bundled stand-in libwiringPi goes to a private directory that only
+# pinVigil finds, through a RUNPATH relative to the executable: it never
+# poses as the system's libwiringPi. The package is laid out as Debian's
+# checker, lintian, expects: stripped programs, a compressed manual page,
+# a machine-readable copyright file and a compressed changelog.
 
 # Documentation under the package's name; an empty entry, as GoogleTest's
 # build may leave it, means the default too.
@@ -10,12 +12,29 @@ if(NOT CMAKE_INSTALL_DOCDIR)
 endif()
 include(GNUInstallDirs)
 
-install(TARGETS pinVigil RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES doc/pinVigil.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# Compressed as Debian ships them: best compression, no name or time stamp.
+function(pinvigil_gzip source output)
+  add_custom_command(OUTPUT "${output}"
+    COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" gzip "${source}" "${output}"
+    DEPENDS "${source}" VERBATIM)
+endfunction()
+pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/pinVigil.1" "${PROJECT_BINARY_DIR}/pinVigil.1.gz")
+pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/changelog" "${PROJECT_BINARY_DIR}/changelog.gz")
+add_custom_target(compressedDocs ALL DEPENDS "${PROJECT_BINARY_DIR}/pinVigil.1.gz" "${PROJECT_BINARY_DIR}/changelog.gz")
 
-set(privateLibDir "${CMAKE_INSTALL_LIBDIR}/pinVigil")
-if(PINVIGIL_WIRINGPI_STANDIN)
+install(TARGETS pinVigil RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${PROJECT_BINARY_DIR}/pinVigil.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES README.md doc/copyright "${PROJECT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# The private directory sits below the multiarch library directory where
+# there is one, as Debian places a package's private libraries; the loader
+# cache (ldconfig) has no business with it.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(privateLibDir "lib/${CMAKE_LIBRARY_ARCHITECTURE}/pinvigil")
+else()
+  set(privateLibDir "lib/pinvigil")
+endif()
+if(PINVIGIL_WIRINGPI_BUNDLED)
   install(TARGETS wiringPi LIBRARY DESTINATION "${privateLibDir}")
   file(RELATIVE_PATH libFromBin "/${CMAKE_INSTALL_BINDIR}" "/${privateLibDir}")
   set_target_properties(pinVigil PROPERTIES INSTALL_RPATH "$ORIGIN/${libFromBin}")
@@ -37,33 +56,46 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PINVIGIL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 
 if(CMAKE_CROSSCOMPILING)
-  # dpkg-shlibdeps knows only the host's libraries: declare what the
-  # program needs (the C library of Debian 12's cross toolchains, which it
-  # was built against, and the rest).
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
   endif()
-  set(depends "libc6 (>= 2.36)")
+endif()
+
+if(PINVIGIL_STATIC_RUNTIME OR CMAKE_CROSSCOMPILING)
+  # The program needs the C library it was built against, and wiringPi
+  # unless it carries the stand-in; with the runtime dynamic, also the C++
+  # runtime. Declared by hand: dpkg-shlibdeps knows only the host's
+  # libraries, and it misses that packed relative relocations need a C
+  # library that knows them (the one built against does).
+  execute_process(COMMAND "${CMAKE_C_COMPILER}" -E -dM -include features.h -x c /dev/null
+                  OUTPUT_VARIABLE libcMacros RESULT_VARIABLE libcMacrosFailed)
+  if(libcMacrosFailed OR NOT libcMacros MATCHES "#define __GLIBC__ ([0-9]+)")
+    message(FATAL_ERROR "cannot tell the version of the C library the program is built against")
+  endif()
+  set(glibcVersion "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "#define __GLIBC_MINOR__ ([0-9]+)" _ "${libcMacros}")
+  string(APPEND glibcVersion ".${CMAKE_MATCH_1}")
+  set(depends "libc6 (>= ${glibcVersion})")
   if(NOT PINVIGIL_STATIC_RUNTIME)
     list(APPEND depends "libstdc++6 (>= 12)" "libgcc-s1")
   endif()
-  if(NOT PINVIGIL_WIRINGPI_STANDIN)
+  if(NOT PINVIGIL_WIRINGPI_BUNDLED)
     list(APPEND depends wiringpi)
   endif()
   list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Packed relative relocations need a loader that knows them; shlibdeps
-  # sees only symbol versions.
-  if(PINVIGIL_HAVE_PACKED_RELOCS)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
-  endif()
-  if(PINVIGIL_WIRINGPI_STANDIN)
+  if(PINVIGIL_WIRINGPI_BUNDLED)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}")
+  elseif(PINVIGIL_WIRINGPI_STANDIN)
+    # Linked through the interface only: the target's wiringPi is meant.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS wiringpi)
   endif()
 endif()
 

@@ -1,29 +1,53 @@
-# Chooses the wiringPi that pinVigil links: the system's libwiringPi (a
-# Raspberry Pi with wiringPi installed) or the host stand-in, a shared
-# libwiringPi.so whose set-up succeeds. Either way the library is loaded at
-# run time, so another libwiringPi.so first on the library path replaces it.
-# Provides the target wiringPi::wiringPi and PINVIGIL_WIRINGPI_STANDIN.
+# Chooses the wiringPi that pinVigil links. The program always loads a
+# shared libwiringPi.so at run time, so another one first on the library
+# path replaces it. PINVIGIL_WIRINGPI is one of
+#   AUTO      a wiringPi installed for the target if CMake finds one, else
+#             the host stand-in, bundled privately;
+#   SYSTEM    an installed wiringPi, or configuration fails;
+#   STANDIN   the host stand-in, a libwiringPi.so whose set-up succeeds,
+#             bundled privately, for machines without GPIO;
+#   EXTERNAL  the wiringPi installed on the Raspberry Pi that runs the
+#             program, never bundled: the build links an installed wiringPi
+#             when it finds one, else the project's own interface of
+#             wiringPiSetup under the library's name (libwiringPi.so).
+# An installed wiringPi is looked for under CMAKE_PREFIX_PATH and the
+# usual places, or given as WIRINGPI_LIBRARY.
+# Provides the target wiringPi::wiringPi, PINVIGIL_WIRINGPI_STANDIN (the
+# stand-in's code is linked) and PINVIGIL_WIRINGPI_BUNDLED (it is
+# installed with the program).
 
-set(PINVIGIL_WIRINGPI AUTO CACHE STRING "wiringPi to link: AUTO, SYSTEM or STANDIN")
-set_property(CACHE PINVIGIL_WIRINGPI PROPERTY STRINGS AUTO SYSTEM STANDIN)
-if(NOT PINVIGIL_WIRINGPI MATCHES "^(AUTO|SYSTEM|STANDIN)$")
-  message(FATAL_ERROR "PINVIGIL_WIRINGPI must be AUTO, SYSTEM or STANDIN, not '${PINVIGIL_WIRINGPI}'")
+set(PINVIGIL_WIRINGPI AUTO CACHE STRING "wiringPi to link: AUTO, SYSTEM, STANDIN or EXTERNAL")
+set_property(CACHE PINVIGIL_WIRINGPI PROPERTY STRINGS AUTO SYSTEM STANDIN EXTERNAL)
+if(NOT PINVIGIL_WIRINGPI MATCHES "^(AUTO|SYSTEM|STANDIN|EXTERNAL)$")
+  message(FATAL_ERROR "PINVIGIL_WIRINGPI must be AUTO, SYSTEM, STANDIN or EXTERNAL, not '${PINVIGIL_WIRINGPI}'")
 endif()
 
 if(NOT PINVIGIL_WIRINGPI STREQUAL "STANDIN")
-  find_library(WIRINGPI_LIBRARY NAMES wiringPi DOC "The system's libwiringPi")
+  find_library(WIRINGPI_LIBRARY NAMES wiringPi DOC "The installed libwiringPi")
 endif()
 
 if(WIRINGPI_LIBRARY AND NOT PINVIGIL_WIRINGPI STREQUAL "STANDIN")
   set(PINVIGIL_WIRINGPI_STANDIN OFF)
+  set(PINVIGIL_WIRINGPI_BUNDLED OFF)
   add_library(wiringPi::wiringPi SHARED IMPORTED)
   set_target_properties(wiringPi::wiringPi PROPERTIES IMPORTED_LOCATION "${WIRINGPI_LIBRARY}")
-  message(STATUS "wiringPi: system library ${WIRINGPI_LIBRARY}")
+  message(STATUS "wiringPi: installed library ${WIRINGPI_LIBRARY}")
 elseif(PINVIGIL_WIRINGPI STREQUAL "SYSTEM")
-  message(FATAL_ERROR "PINVIGIL_WIRINGPI is SYSTEM, but no libwiringPi was found")
+  message(FATAL_ERROR "PINVIGIL_WIRINGPI is SYSTEM, but no libwiringPi was found "
+                      "(give its prefix in CMAKE_PREFIX_PATH, or the library as WIRINGPI_LIBRARY)")
 else()
   set(PINVIGIL_WIRINGPI_STANDIN ON)
   add_library(wiringPi SHARED standin/wiringPi/wiringPi.c)
+  # The C library as a stated prerequisite, as for any shared library,
+  # although the stand-in calls nothing of it.
+  target_link_options(wiringPi PRIVATE "LINKER:--no-as-needed")
+  target_link_libraries(wiringPi PRIVATE c)
   add_library(wiringPi::wiringPi ALIAS wiringPi)
-  message(STATUS "wiringPi: host stand-in (no system libwiringPi)")
+  if(PINVIGIL_WIRINGPI STREQUAL "EXTERNAL")
+    set(PINVIGIL_WIRINGPI_BUNDLED OFF)
+    message(STATUS "wiringPi: the target's, linked through the project's interface of wiringPiSetup")
+  else()
+    set(PINVIGIL_WIRINGPI_BUNDLED ON)
+    message(STATUS "wiringPi: host stand-in (no installed libwiringPi)")
+  endif()
 endif()

@@ -26,7 +26,8 @@ bool isSymbolicLink(const char* name) {
 // umask, or as the directory's default ACL says). A name left by an earlier
 // run that was killed is skipped.
 int createTemporary(const char* name, std::string& temporary) {
-    const std::string stem = "." + std::string(name) + "." + std::to_string(getpid()) + ".";
+    std::string stem(".");
+    stem.append(name).append(".").append(std::to_string(getpid())).append(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem + std::to_string(attempt);
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
@@ -68,7 +69,7 @@ OpenedFile openRegularFile(const char* name) {
     if (fstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
         // Reopening through the descriptor reaches the very file just
         // judged, with the usual check of the read permission.
-        const std::string self = "/proc/self/fd/" + std::to_string(path);
+        const std::string self = std::string("/proc/self/fd/").append(std::to_string(path));
         fd = open(self.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     }
     close(path);

@@ -130,6 +130,22 @@ TEST_F(EndToEnd, GpioFailureLeavesAnExistingFileUnread) {
     EXPECT_EQ(result.out, banner);
 }
 
+#ifdef REAL_WIRINGPI
+// The real wiringPi ends the process itself, with status 1, where it finds
+// no Raspberry Pi or cannot open its GPIO memory; its message on standard
+// error is its own.
+TEST_F(EndToEnd, RealLibraryFailureEndsWith1AfterTheBannerAlone) {
+    for (const char* board : {"none", "pi4b-nogpio"}) {
+        SCOPED_TRACE(board);
+        const RunResult result = runUnder({SIMULATED_PI, board});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, banner);
+        EXPECT_NE(result.err, "");
+        EXPECT_EQ(entries(workDir), std::vector<std::string>{});
+    }
+}
+#endif
+
 TEST_F(EndToEnd, TemplateThatCannotBeWrittenWholeIsRemoved) {
     const RunResult result = run({.noFileSize = true});
     EXPECT_EQ(result.status, statusNotCreated);
