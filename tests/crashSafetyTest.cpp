@@ -6,13 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -70,15 +67,25 @@ protected:
         EXPECT_EQ(readFile(config()), defaultTemplate);
     }
 
-    // Runs of the program started at once in workDir.
+    // Runs of the program started at once in workDir. A shell starts them
+    // all, so the test itself forks once: forking from many threads is not
+    // reliable under qemu-user, which runs a cross build's tests.
     [[nodiscard]] std::vector<RunResult> concurrentRuns(int count) const {
+        const fs::path outputs = suiteDir / (workDir.filename().string() + ".runs");
+        fs::create_directories(outputs);
+        const std::string script = "i=0; while [ $i -lt " + std::to_string(count) +
+                                   " ]; do i=$((i+1)); (\"$@\" >\"$RUNS/$i.out\" 2>/dev/null </dev/null;"
+                                   " echo $? >\"$RUNS/$i.status\") & done; wait";
+        const RunResult shell =
+            runUnder({"env", "RUNS=" + outputs.string(), "sh", "-c", script, "sh"}, {.timeoutSeconds = 120});
+        EXPECT_EQ(shell.status, 0) << shell.err;
         std::vector<RunResult> results(static_cast<std::size_t>(count));
-        std::vector<std::thread> threads;
-        threads.reserve(results.size());
-        for (RunResult& result : results)
-            threads.emplace_back([this, &result] { result = run(); });
-        for (std::thread& thread : threads)
-            thread.join();
+        for (int i = 1; i <= count; ++i) {
+            RunResult& result = results[static_cast<std::size_t>(i - 1)];
+            result.out = readFile(outputs / (std::to_string(i) + ".out"));
+            result.status = std::stoi("0" + readFile(outputs / (std::to_string(i) + ".status")));
+        }
+        fs::remove_all(outputs);
         return results;
     }
 };
@@ -190,15 +197,13 @@ TEST_F(CrashSafety, ConcurrentFirstRunsCreateOneTemplateAndReportOnlyItsValues) 
 // A lost race made certain: strace holds the run back just before its
 // temporary file takes the name, and the user's file appears meanwhile.
 TEST_F(CrashSafety, ARunThatLosesTheRaceReadsTheFileThatWon) {
-    RunResult result;
-    std::thread run([&] {
-        result = runUnder({STRACE, "-qq", "-o", "/dev/null", "-e", "inject=renameat2:delay_enter=2000000"});
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (entries(workDir).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    writeFile(config(), "3\n1\n4\n");
-    run.join();
+    // The shell starts the held-back run, writes the user's file once the
+    // run's temporary file is there, and ends with the run's status.
+    const std::string script =
+        "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
+        " printf '3\\n1\\n4\\n' >pVigConfig; wait $run";
+    const RunResult result = runUnder(
+        {"sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null", "-e", "inject=renameat2:delay_enter=2000000"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, banner + notFound + found + "Eingang : 3\nwird ein Ausgang gesetzt : 1\nAusgang : 4\n");
     EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});
