@@ -34,9 +34,9 @@ protected:
     }
 
     // The lines strace -y writes for a run of the program in workDir.
-    [[nodiscard]] Trace trace(const RunOptions& options = {}) const {
+    [[nodiscard]] Trace trace() const {
         const fs::path file = suiteDir / (workDir.filename().string() + ".trace");
-        const RunResult result = runUnder({STRACE, "-qq", "-y", "-o", file.string()}, options);
+        const RunResult result = runUnder({STRACE, "-qq", "-y", "-o", file.string()});
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         Trace lines;
         std::ifstream in(file);
