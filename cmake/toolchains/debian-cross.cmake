@@ -23,8 +23,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # multiarch libraries, hangs programs.
 if(EXISTS "/usr/lib/${crossTriple}/libc.so.6")
   if(NOT EXISTS "/usr/lib/${crossTriple}/libstdc++.so.6")
-    message(FATAL_ERROR "The multiarch C library for ${crossTriple} is installed, but not its C++ library: "
-                        "install libstdc++6 for that architecture (e.g. libstdc++6:arm64)")
+    message(WARNING "The multiarch C library for ${crossTriple} is installed, but not its C++ library: "
+                    "programs built for the target, such as the tests, need libstdc++6 for that "
+                    "architecture (e.g. libstdc++6:arm64) to run here")
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${crossEmulator})
 else()
