@@ -5,9 +5,11 @@
 #include "gpio.h"
 #include "safeFile.h"
 
+#include <csignal>
 #include <iostream>
 #include <istream>
 
+#include <fcntl.h>
 #include <ext/stdio_filebuf.h>
 
 float version = 0.1F;
@@ -17,27 +19,51 @@ namespace {
 // Exit statuses.
 constexpr int statusDone = 0;
 constexpr int statusGpioFailed = 1;
+// The work was done, but standard output, its only report, took not all
+// of what the run printed.
+constexpr int statusOutputFailed = 97;
 // pVigConfig exists but is no readable regular file; it is left as it is.
 constexpr int statusConfigUnusable = 98;
 // pVigConfig is missing and could not be created whole.
 constexpr int statusConfigNotCreated = 99;
 
+// A closed standard descriptor is given /dev/null, read-only, so that no
+// file the run opens can take its number: writes to it then fail as they
+// would have on the closed one, and are reported as such. A file-size limit
+// makes a write fail (EFBIG) instead of killing the run halfway.
+void guardTheProcess() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDONLY | O_NOCTTY);  // takes the lowest free number
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A run that did its work yet lost part of its output has not succeeded.
+int withOutputChecked(int status) {
+    std::cout.flush();
+    return status == statusDone && !std::cout ? statusOutputFailed : status;
+}
+
 void printBanner() {
     std::cout << "\npinVigil v" << version << '\n' << "(c) 2026 the pinVigil authors" << std::endl;
 }
 
+int reportUnusable() {
+    std::cout << "\n\nKonfigurationsdatei pVigConfig ist nicht lesbar oder keine regulaere Datei, beende\n\n";
+    return statusConfigUnusable;
+}
+
+// A read error ends the report where it struck, as an unreadable file.
 int reportSettings(int fd) {
     __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in);
     std::istream in(&buffer);
     std::cout << "\nKonfigurationsdatei gefunden!\n\n";
     readSettings(in);
-    return statusDone;
+    return in.bad() ? reportUnusable() : statusDone;
 }
 
 int useExistingConfig(const OpenedFile& config) {
     if (config.result == OpenResult::opened) return reportSettings(config.fd);
-    std::cout << "\n\nKonfigurationsdatei pVigConfig ist nicht lesbar oder keine regulaere Datei, beende\n\n";
-    return statusConfigUnusable;
+    return reportUnusable();
 }
 
 int reportNotCreated() {
@@ -62,12 +88,17 @@ int createDefaultConfig() {
     return useExistingConfig(config);
 }
 
-}  // namespace
-
-int main(int /*argc*/, char** /*argv*/) {
-    printBanner();
-    if (wiringPiSetup() == -1) return statusGpioFailed;
+int createOrReport() {
     const OpenedFile config = openRegularFile(configFileName);
     if (config.result == OpenResult::missing) return createDefaultConfig();
     return useExistingConfig(config);
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** /*argv*/) {
+    guardTheProcess();
+    printBanner();
+    if (wiringPiSetup() == -1) return statusGpioFailed;
+    return withOutputChecked(createOrReport());
 }

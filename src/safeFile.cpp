@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -44,6 +45,55 @@ bool writeAndSync(int fd, void (*write)(std::ostream& out)) {
     return out && fsync(fd) == 0 && buffer.close() != nullptr;
 }
 
+// What became of giving the written file its name.
+enum class Naming {
+    named,        // the file stands under the name
+    taken,        // something else already does
+    unsupported,  // the filesystem cannot do it this way
+    failed,       // any other error
+};
+
+Naming namingAfter(int error, std::initializer_list<int> unsupported) {
+    if (error == EEXIST) return Naming::taken;
+    for (const int code : unsupported)
+        if (error == code) return Naming::unsupported;
+    return Naming::failed;
+}
+
+// Atomic, and never replaces what stands under the name. NFS and most
+// FUSE filesystems refuse the flag (EINVAL).
+Naming renameWithoutReplacing(const std::string& temporary, const char* name) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, RENAME_NOREPLACE) == 0) return Naming::named;
+    return namingAfter(errno, {EINVAL, ENOSYS});
+}
+
+// Just as atomic and never replacing, on NFS too; the temporary name is
+// removed afterwards. Filesystems without hard links (FAT among them)
+// refuse it.
+Naming linkTheName(const std::string& temporary, const char* name) {
+    const Naming naming = linkat(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, 0) == 0
+                              ? Naming::named
+                              : namingAfter(errno, {EPERM, EOPNOTSUPP, ENOSYS, EINVAL});
+    unlink(temporary.c_str());
+    return naming;
+}
+
+// Where the file cannot be renamed or linked into place, it is created
+// under its name at once, again never replacing anything. Only here can a
+// crash in the middle of the write leave a torn file; a failed write
+// removes it, unless the name has meanwhile come to stand for another file.
+CreateResult createInPlace(const char* name, void (*write)(std::ostream& out)) {
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? CreateResult::nameTaken : CreateResult::notCreated;
+    struct stat created {};
+    const bool known = fstat(fd, &created) == 0;
+    if (writeAndSync(fd, write)) return CreateResult::created;
+    struct stat now {};
+    if (known && lstat(name, &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino)
+        unlink(name);
+    return CreateResult::notWritten;
+}
+
 // Makes the new name durable. Its failure is not reported: the file under
 // the name is whole either way, and a power cut could at worst undo the
 // creation, which leaves no file.
@@ -52,6 +102,21 @@ void syncWorkingDirectory() {
     if (dir < 0) return;
     fsync(dir);
     close(dir);
+}
+
+// Without /proc the name is opened again, and the descriptor is kept only
+// if it reaches the very file judged. O_NONBLOCK keeps a FIFO that took the
+// name meanwhile from blocking the open.
+int reopenByName(const char* name, const struct stat& judged) {
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || opened.st_dev != judged.st_dev || opened.st_ino != judged.st_ino ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -71,6 +136,7 @@ OpenedFile openRegularFile(const char* name) {
         // judged, with the usual check of the read permission.
         const std::string self = std::string("/proc/self/fd/").append(std::to_string(path));
         fd = open(self.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) fd = reopenByName(name, info);
     }
     close(path);
     return {fd < 0 ? OpenResult::unusable : OpenResult::opened, fd};
@@ -84,11 +150,19 @@ CreateResult createWholeFile(const char* name, void (*write)(std::ostream& out))
         unlink(temporary.c_str());
         return CreateResult::notWritten;
     }
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, RENAME_NOREPLACE) != 0) {
-        const bool taken = errno == EEXIST;
+    Naming naming = renameWithoutReplacing(temporary, name);
+    if (naming == Naming::unsupported) {
+        naming = linkTheName(temporary, name);
+    } else if (naming != Naming::named) {
         unlink(temporary.c_str());
-        return taken ? CreateResult::nameTaken : CreateResult::notCreated;
     }
-    syncWorkingDirectory();
-    return CreateResult::created;
+    CreateResult result = CreateResult::created;
+    switch (naming) {
+    case Naming::named: break;
+    case Naming::taken: return CreateResult::nameTaken;
+    case Naming::failed: return CreateResult::notCreated;
+    case Naming::unsupported: result = createInPlace(name, write); break;
+    }
+    if (result == CreateResult::created) syncWorkingDirectory();
+    return result;
 }

@@ -31,6 +31,9 @@ enum class CreateResult {
 
 // Writes a new file through write and gives it name without replacing
 // anything. The data goes to a hidden temporary file beside it
-// (".<name>.<pid>.<n>") that is synced before it takes the name, and the
-// directory is synced after. The temporary file never outlives the call.
+// (".<name>.<pid>.<n>") that is synced before it takes the name, by a
+// rename that never replaces or, where the filesystem refuses that (NFS,
+// FUSE), by a hard link. Where hard links are refused too, the file is
+// created under its name at once and written there. The directory is synced
+// after. The temporary file never outlives the call.
 CreateResult createWholeFile(const char* name, void (*write)(std::ostream& out));

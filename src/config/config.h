@@ -21,5 +21,6 @@ extern char configLine[1024];
 int readConfigValue(std::istream& in);
 
 // Reads settings 1 to 3 and reports each one on standard output right after
-// reading it. Nothing after the third value line is read.
+// reading it. Nothing after the third value line is read. A read error
+// ends the report before the value it hit, with the stream left bad.
 void readSettings(std::istream& in);

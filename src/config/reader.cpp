@@ -18,11 +18,12 @@ constexpr std::streamsize lineLimit = 512;
 
 // Reads the next line into configLine without its line feed. Of a longer
 // line only the first characters are kept and the rest is discarded, so the
-// following read starts at the next line.
+// following read starts at the next line. A read error leaves the stream
+// bad, and nothing more is read from it.
 void readLine(std::istream& in) {
     configLine[0] = '\0';
     in.getline(configLine, lineLimit);
-    if (in.fail() && !in.eof()) {
+    if (in.fail() && !in.eof() && !in.bad()) {
         in.clear();
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
@@ -48,10 +49,15 @@ int readConfigValue(std::istream& in) {
 }
 
 void readSettings(std::istream& in) {
+    // A value read through a read error is no setting, so the report stops
+    // there; the caller sees the error in the stream's state.
     const int inputPin = readConfigValue(in);
+    if (in.bad()) return;
     std::cout << "Eingang : " << inputPin << std::endl;
     const int setOutputOnChange = readConfigValue(in);
+    if (in.bad()) return;
     std::cout << "wird ein Ausgang gesetzt : " << setOutputOnChange << std::endl;
     const int outputPin = readConfigValue(in);
+    if (in.bad()) return;
     std::cout << "Ausgang : " << outputPin << std::endl;
 }
