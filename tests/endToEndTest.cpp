@@ -146,8 +146,10 @@ TEST_F(EndToEnd, RealLibraryFailureEndsWith1AfterTheBannerAlone) {
 }
 #endif
 
+// A file-size limit below the template's size, as "ulimit -f 1" sets, with
+// SIGXFSZ at its default: the write fails instead of killing the run.
 TEST_F(EndToEnd, TemplateThatCannotBeWrittenWholeIsRemoved) {
-    const RunResult result = run({.noFileSize = true});
+    const RunResult result = run({.fileSizeLimit = 1024});
     EXPECT_EQ(result.status, statusNotCreated);
     EXPECT_EQ(result.out, banner + notFound + tornTemplate);
     EXPECT_EQ(result.err, "");
@@ -166,6 +168,113 @@ TEST_F(EndToEnd, LinkToARegularFileIsReadAsUsual) {
     EXPECT_EQ(result.out, banner + found + "Eingang : 3\nwird ein Ausgang gesetzt : 1\nAusgang : 4\n");
     EXPECT_EQ(readFile(workDir / "settings"), "3\n1\n4\n");
 }
+
+TEST_F(EndToEnd, WithoutProcAReadableFileIsReported) {
+    writeFile(config(), "3\n1\n4\n");
+    const RunResult result = runWithoutProc(false);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, banner + found + "Eingang : 3\nwird ein Ausgang gesetzt : 1\nAusgang : 4\n");
+    fs::remove(config());
+    EXPECT_EQ(runWithoutProc(false).out, banner + notFound);
+    EXPECT_EQ(readFile(config()), defaultTemplate);
+}
+
+// What the working directory holds when a run starts.
+enum class Start { noFile, readableFile, unusableFile, unwritableDir, gpioFails };
+
+struct LostOutputCase {
+    const char* name;
+    const char* standardOutput;  // "-": closed
+    Start start;
+    int status;
+};
+
+void PrintTo(const LostOutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Output that cannot be written fails a run that would otherwise succeed;
+// a run that fails anyway keeps its own status.
+const LostOutputCase lostOutputCases[] = {
+    {"CreatedWithOutputToAFullDevice", "/dev/full", Start::noFile, statusOutputFailed},
+    {"CreatedWithOutputClosed", "-", Start::noFile, statusOutputFailed},
+    {"ReportedToAFullDevice", "/dev/full", Start::readableFile, statusOutputFailed},
+    {"ReportedWithOutputClosed", "-", Start::readableFile, statusOutputFailed},
+    {"GpioFailureKeeps1", "/dev/full", Start::gpioFails, 1},
+    {"UnusableFileKeeps98", "-", Start::unusableFile, statusUnusable},
+    {"UncreatableFileKeeps99", "/dev/full", Start::unwritableDir, statusNotCreated},
+};
+
+class LostOutput : public EndToEnd, public testing::WithParamInterface<LostOutputCase> {};
+
+TEST_P(LostOutput, EndsWithItsStatusAndLeavesTheFileSound) {
+    const LostOutputCase& c = GetParam();
+    RunOptions options{.standardOutput = c.standardOutput};
+    if (c.start == Start::readableFile) writeFile(config(), "3\n1\n4\n");
+    if (c.start == Start::unusableFile) fs::create_directory(config());
+    if (c.start == Start::gpioFails) options.libraryPath = FAILING_GPIO_DIR;
+    const RunResult result = c.start == Start::unwritableDir ? runAsNobody(options) : run(options);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, "");
+    switch (c.start) {
+    case Start::noFile: EXPECT_EQ(readFile(config()), defaultTemplate); break;
+    case Start::readableFile: EXPECT_EQ(readFile(config()), "3\n1\n4\n"); break;
+    case Start::unusableFile: EXPECT_TRUE(fs::is_directory(config())); break;
+    case Start::unwritableDir:
+    case Start::gpioFails: EXPECT_EQ(entries(workDir), std::vector<std::string>{}); break;
+    }
+    if (c.start != Start::unusableFile && c.start != Start::noFile) return;
+    EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostOutput, testing::ValuesIn(lostOutputCases),
+                         [](const testing::TestParamInfo<LostOutputCase>& info) { return info.param.name; });
+
+struct ReadErrorCase {
+    const char* name;
+    std::string file;
+    int failingRead;     // which read of the file fails with EIO, 1 for the first
+    std::string report;  // what is printed before the error
+};
+
+void PrintTo(const ReadErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A stream reads the file in blocks of 8191 bytes: the later cases put the
+// error past the first block, inside a comment or inside an overlong line.
+std::string comments(std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes)
+        text.append("#").append(98, 'c').append("\n");
+    return text;
+}
+
+const ReadErrorCase readErrorCases[] = {
+    {"AtTheFirstRead", defaultTemplate, 1, ""},
+    {"InACommentAfterTheFirstSetting", "1\n" + comments(20000) + "2\n3\n", 2, "Eingang : 1\n"},
+    {"InAnOverlongLine", "1\n2\n#" + std::string(20000, 'c') + "\n3\n",
+     2, "Eingang : 1\nwird ein Ausgang gesetzt : 2\n"},
+};
+
+class ReadError : public EndToEnd, public testing::WithParamInterface<ReadErrorCase> {};
+
+// An I/O error, as a worn SD card gives, ends the report where it struck:
+// nothing after it is read or reported, and the run ends as for an
+// unreadable file. Only reads of pVigConfig fail.
+TEST_P(ReadError, EndsTheReportWith98) {
+    const ReadErrorCase& c = GetParam();
+    writeFile(config(), c.file);
+    const std::string inject = "inject=read:error=EIO:when=" + std::to_string(c.failingRead);
+    const RunResult result =
+        runUnder({STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read", "-e", inject});
+    EXPECT_EQ(result.status, statusUnusable) << result.err;
+    EXPECT_EQ(result.out, banner + found + c.report + unusable);
+    EXPECT_EQ(readFile(config()), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadError, testing::ValuesIn(readErrorCases),
+                         [](const testing::TestParamInfo<ReadErrorCase>& info) { return info.param.name; });
 
 // What stands at a path, to show that a run left it as it was.
 std::string describe(const fs::path& path) {
@@ -214,16 +323,22 @@ const UnusableCase unusableCases[] = {
 
 class UnusableConfig : public EndToEnd, public testing::WithParamInterface<UnusableCase> {};
 
+// Where /proc is missing, the file is opened a second way, which must
+// refuse the same things.
 TEST_P(UnusableConfig, IsLeftAsItWasAndEndsWith98) {
     GetParam().make(config(), workDir);
     const std::string before = describe(config());
-    const RunResult result = GetParam().asNobody ? runAsNobody() : run();
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.status, statusUnusable);
-    EXPECT_EQ(result.out, banner + unusable);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(describe(config()), before);
-    EXPECT_EQ(describe(workDir / "victim"), "nothing");
+    for (const bool withProc : {true, false}) {
+        SCOPED_TRACE(withProc ? "with /proc" : "without /proc");
+        const bool asNobody = GetParam().asNobody;
+        const RunResult result = withProc ? (asNobody ? runAsNobody() : run()) : runWithoutProc(asNobody);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.status, statusUnusable);
+        EXPECT_EQ(result.out, banner + unusable);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(describe(config()), before);
+        EXPECT_EQ(describe(workDir / "victim"), "nothing");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnusableConfig, testing::ValuesIn(unusableCases),

@@ -29,6 +29,7 @@ inline const std::string unusable =
 inline const std::string found = "\nKonfigurationsdatei gefunden!\n\n";
 inline const std::string defaultReport = "Eingang : 0\nwird ein Ausgang gesetzt : 1\nAusgang : 5\n";
 
+inline constexpr int statusOutputFailed = 97;
 inline constexpr int statusUnusable = 98;
 inline constexpr int statusNotCreated = 99;
 
@@ -98,6 +99,22 @@ protected:
         std::vector<std::string> words = tool;
         const std::vector<std::string> program = command(PINVIGIL_BINARY);
         words.insert(words.end(), program.begin(), program.end());
+        return runProgram(words, workDir.string(), options);
+    }
+
+    // Runs the program where /proc is not mounted, as in a chroot or a
+    // minimal container: in a mount namespace of its own, /proc unmounted.
+    [[nodiscard]] RunResult runWithoutProc(bool asNobody, RunOptions options = {}) const {
+        std::vector<std::string> words = {
+            "unshare", "-m", "--propagation", "private", "sh", "-c", "umount -l /proc && exec \"$@\"", "sh"};
+        fs::path program = PINVIGIL_BINARY;
+        if (asNobody) {
+            words.insert(words.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+            program = suiteDir / "bin" / "pinVigil";
+            options.libraryPath = (suiteDir / "bin").string();
+        }
+        const std::vector<std::string> start = command(program);
+        words.insert(words.end(), start.begin(), start.end());
         return runProgram(words, workDir.string(), options);
     }
 

@@ -39,11 +39,18 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
                              char** envp) {
     const int in = open(options.standardInput.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(125);
+    if (options.standardOutput == "-") {
+        close(1);
+    } else if (!options.standardOutput.empty()) {
+        const int out = open(options.standardOutput.c_str(), O_WRONLY);
+        if (out < 0 || dup2(out, 1) < 0) _exit(125);
+    }
     if (chdir(workDir.c_str()) != 0) _exit(125);
     if (options.removeWorkDir && rmdir(workDir.c_str()) != 0) _exit(125);
-    if (options.noFileSize) {
-        const rlimit none{0, 0};
-        if (setrlimit(RLIMIT_FSIZE, &none) != 0 || signal(SIGXFSZ, SIG_IGN) == SIG_ERR) _exit(125);
+    if (options.fileSizeLimit >= 0) {
+        const auto bytes = static_cast<rlim_t>(options.fileSizeLimit);
+        const rlimit limit{bytes, bytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || signal(SIGXFSZ, SIG_DFL) == SIG_ERR) _exit(125);
     }
     if (options.fileModeMask >= 0) umask(static_cast<mode_t>(options.fileModeMask));
     if (options.dropPrivileges) {
