@@ -1,12 +1,17 @@
 // The template appears under its name only when it is whole and on disk: a
-// first run killed at any system call, concurrent first runs, and the order
-// in which the data, the name and the directory reach the disk. The program
-// runs under strace, which shows its system calls and kills it at one.
+// first run killed at any system call, concurrent first runs, the order in
+// which the data, the name and the directory reach the disk, and the ways
+// the name is given where a filesystem refuses one. The program runs under
+// strace, which shows its system calls, and fails or kills it at one. The
+// runs that matter most also run on a FUSE filesystem (bindfs), which, as
+// NFS does, refuses a rename that must not replace.
 #include "endToEnd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <string>
@@ -33,11 +38,18 @@ protected:
         setenv("ASAN_OPTIONS", (std::string(options == nullptr ? "" : options) + ":detect_leaks=0").c_str(), 1);
     }
 
-    // The lines strace -y writes for a run of the program in workDir.
-    [[nodiscard]] Trace trace() const {
+    // The lines strace -y writes for a run of the program in workDir, with
+    // the further strace words given (injections, say), and the run's result.
+    [[nodiscard]] Trace trace(const std::vector<std::string>& straceWords = {}, RunResult* ran = nullptr) const {
         const fs::path file = suiteDir / (workDir.filename().string() + ".trace");
-        const RunResult result = runUnder({STRACE, "-qq", "-y", "-o", file.string()});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        std::vector<std::string> tool = {STRACE, "-qq", "-y", "-o", file.string()};
+        tool.insert(tool.end(), straceWords.begin(), straceWords.end());
+        const RunResult result = runUnder(tool);
+        if (ran != nullptr) {
+            *ran = result;
+        } else {
+            EXPECT_EQ(result.status, 0) << result.out << result.err;
+        }
         Trace lines;
         std::ifstream in(file);
         for (std::string line; std::getline(in, line);)
@@ -107,7 +119,76 @@ std::vector<CrashPoint> crashPoints(const Trace& lines) {
     return points;
 }
 
-TEST_F(CrashSafety, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
+// Where the template's name is given: on the local disk by a rename that
+// never replaces, on FUSE (as on NFS) by a hard link.
+struct Filesystem {
+    const char* name;
+    bool fuse;
+    std::vector<std::string> naming;  // what the line that gives the name holds
+};
+
+void PrintTo(const Filesystem& f, std::ostream* os) {
+    *os << f.name;
+}
+
+const Filesystem filesystems[] = {
+    {"LocalDisk", false, {"renameat2(", "\"pVigConfig\", RENAME_NOREPLACE) = 0"}},
+    {"Fuse", true, {"linkat(", "\"pVigConfig\", 0) = 0"}},
+};
+
+// The working directory of each case, on the filesystem of the parameter:
+// on FUSE, a bindfs mount over a directory of its own, unmounted however
+// the case ends.
+class OnEachFilesystem : public CrashSafety, public testing::WithParamInterface<Filesystem> {
+protected:
+    void SetUp() override {
+        CrashSafety::SetUp();
+        if (!GetParam().fuse) return;
+        const fs::path disk = workDir.string() + ".disk";
+        fs::create_directory(disk);
+        const RunResult mount = runProgram({BINDFS, disk.string(), workDir.string()}, "/", {});
+        ASSERT_EQ(mount.status, 0) << mount.out << mount.err;
+        mountPoint = workDir.string();
+    }
+
+    void TearDown() override {
+        if (mountPoint.empty()) return;
+        if (runProgram({"umount", mountPoint}, "/", {}).status != 0) {
+            EXPECT_EQ(runProgram({"umount", "-l", mountPoint}, "/", {}).status, 0);
+        }
+    }
+
+    std::string mountPoint;  // empty: nothing mounted
+};
+
+// Every line in lines holds all of one step's texts, the steps in order.
+bool holdsInOrder(const Trace& lines, const std::vector<std::vector<std::string>>& steps) {
+    auto line = lines.begin();
+    for (const std::vector<std::string>& step : steps) {
+        const auto holdsStep = [&](const std::string& l) {
+            return std::all_of(step.begin(), step.end(), [&](const std::string& t) { return l.find(t) != l.npos; });
+        };
+        line = std::find_if(line, lines.end(), holdsStep);
+        if (line == lines.end()) return false;
+        ++line;
+    }
+    return true;
+}
+
+TEST_P(OnEachFilesystem, FirstRunCreatesTheTemplateAndTheSecondReportsIt) {
+    const RunResult first = run();
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, banner + notFound);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(readFile(config()), defaultTemplate);
+    EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});
+    const RunResult second = run();
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, banner + found + defaultReport);
+    EXPECT_EQ(readFile(config()), defaultTemplate);
+}
+
+TEST_P(OnEachFilesystem, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
     const std::vector<CrashPoint> points = crashPoints(trace());
     fs::remove(config());
     ASSERT_FALSE(points.empty());
@@ -123,37 +204,22 @@ TEST_F(CrashSafety, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
         expectNothingOrTheTemplate();
         expectTheNextRunToFinishTheJob();
     }
-    std::cout << "[          ] " << points.size() << " crash points, from the first look at pVigConfig to the exit\n";
+    std::cout << "[          ] " << points.size() << " crash points on " << GetParam().name
+              << ", from the first look at pVigConfig to the exit\n";
 }
 
-TEST_F(CrashSafety, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
+TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
     const Trace lines = trace();
-    const auto firstIndexOf = [&](auto matches) {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (matches(lines[i])) return i;
-        return lines.size();
-    };
-    const std::string dir = "<" + workDir.string() + ">)";
-    const std::size_t firstLook =
-        firstIndexOf([](const std::string& l) { return l.find("pVigConfig") != std::string::npos; });
-    const std::size_t dataSync = firstIndexOf(
-        [](const std::string& l) { return l.starts_with("fsync(") && l.find("/.pVigConfig.") != std::string::npos; });
-    const std::size_t named = firstIndexOf([](const std::string& l) {
-        return l.starts_with("renameat2(") && l.find("\"pVigConfig\", RENAME_NOREPLACE) = 0") != std::string::npos;
-    });
-    const std::size_t dirSync = firstIndexOf([&](const std::string& l) {
-        return l.starts_with("fsync(") && l.find(dir) != std::string::npos && l.ends_with("= 0");
-    });
-    ASSERT_LT(firstLook, lines.size());
+    ASSERT_FALSE(lines.empty());
+    const auto firstLook = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return l.find("pVigConfig") != std::string::npos; });
+    ASSERT_NE(firstLook, lines.end());
     // Nothing is looked up under the name before it is opened, and that
     // open cannot block or reach a device.
-    EXPECT_TRUE(lines[firstLook].starts_with("openat(") && lines[firstLook].find("O_PATH") != std::string::npos)
-        << lines[firstLook];
-    ASSERT_LT(dataSync, lines.size()) << "no fsync of the temporary file";
-    ASSERT_LT(named, lines.size()) << "the temporary file never took the name";
-    ASSERT_LT(dirSync, lines.size()) << "no fsync of the directory";
-    EXPECT_LT(dataSync, named);
-    EXPECT_LT(named, dirSync);
+    EXPECT_TRUE(firstLook->starts_with("openat(") && firstLook->find("O_PATH") != std::string::npos) << *firstLook;
+    const std::string dir = "<" + workDir.string() + ">)";
+    EXPECT_TRUE(holdsInOrder(lines, {{"fsync(", "/.pVigConfig."}, GetParam().naming, {"fsync(", dir, "= 0"}}))
+        << "the data's sync, the name, the directory's sync: not in that order";
     EXPECT_EQ(readFile(config()), defaultTemplate);
 }
 
@@ -169,7 +235,7 @@ TEST_F(CrashSafety, AnExistingFileIsOpenedByWhatWasJudged) {
     EXPECT_EQ(looks, 1U) << "the name was looked up more than once";
 }
 
-TEST_F(CrashSafety, ConcurrentFirstRunsCreateOneTemplateAndReportOnlyItsValues) {
+TEST_P(OnEachFilesystem, ConcurrentFirstRunsCreateOneTemplateAndReportOnlyItsValues) {
     const std::string creator = banner + notFound;
     const std::string reader = banner + found + defaultReport;
     const std::string loser = creator + found + defaultReport;
@@ -194,34 +260,127 @@ TEST_F(CrashSafety, ConcurrentFirstRunsCreateOneTemplateAndReportOnlyItsValues) 
     }
 }
 
-// A lost race made certain: strace holds the run back just before its
-// temporary file takes the name, and the user's file appears meanwhile.
-TEST_F(CrashSafety, ARunThatLosesTheRaceReadsTheFileThatWon) {
+INSTANTIATE_TEST_SUITE_P(Filesystems, OnEachFilesystem, testing::ValuesIn(filesystems),
+                         [](const testing::TestParamInfo<Filesystem>& info) { return info.param.name; });
+
+// strace's words that make a filesystem refuse the ways of giving a name.
+const std::vector<std::string> noRenameFlag = {"-e", "inject=renameat2:error=EINVAL"};
+const std::vector<std::string> noRenameFlagNoLinks = {"-e", "inject=renameat2:error=EINVAL", "-e",
+                                                      "inject=linkat:error=EPERM"};
+
+std::vector<std::string> operator+(std::vector<std::string> words, const std::vector<std::string>& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+struct NamingCase {
+    const char* name;
+    std::vector<std::string> strace;  // the injections
+    int status;
+    std::string report;  // what follows the banner and the not-found notice
+    std::vector<std::vector<std::string>> steps;  // calls the trace holds in order; <DIR>: the directory
+};
+
+void PrintTo(const NamingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const NamingCase namingCases[] = {
+    {"RenameRefusedTakesAHardLink",
+     noRenameFlag,
+     0,
+     "",
+     {{"fsync(", "/.pVigConfig."}, {"linkat(", "\"pVigConfig\", 0) = 0"}, {"unlink(\".pVigConfig."}, {"fsync(", "<DIR>)", "= 0"}}},
+    {"HardLinksRefusedTooCreatesInPlace",
+     noRenameFlagNoLinks,
+     0,
+     "",
+     {{"unlink(\".pVigConfig."}, {"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"fsync(", "/pVigConfig>)", "= 0"},
+      {"fsync(", "<DIR>)", "= 0"}}},
+    {"HardLinksNotSupportedCreatesInPlace",
+     {"-e", "inject=renameat2:error=ENOSYS", "-e", "inject=linkat:error=EOPNOTSUPP"},
+     0,
+     "",
+     {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}}},
+    {"RenameTakenAndGoneAgain", {"-e", "inject=renameat2:error=EEXIST"}, statusNotCreated, cannotCreate, {}},
+    {"LinkTakenAndGoneAgain", noRenameFlag + std::vector<std::string>{"-e", "inject=linkat:error=EEXIST"},
+     statusNotCreated, cannotCreate, {}},
+    {"InPlaceTakenAndGoneAgain",
+     std::vector<std::string>{"-P", "pVigConfig"} + noRenameFlagNoLinks +
+         std::vector<std::string>{"-e", "inject=openat:error=EEXIST:when=3"},
+     statusNotCreated,
+     cannotCreate,
+     {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL", "EEXIST"}}},
+    {"RenameFailsOtherwise", {"-e", "inject=renameat2:error=EIO"}, statusNotCreated, cannotCreate, {}},
+    {"LinkFailsOtherwise", noRenameFlag + std::vector<std::string>{"-e", "inject=linkat:error=ENOSPC"},
+     statusNotCreated, cannotCreate, {}},
+    {"FailedSync", {"-e", "inject=fsync:error=EIO:when=1"}, statusNotCreated, tornTemplate, {}},
+    {"FailedSyncInPlace", noRenameFlagNoLinks + std::vector<std::string>{"-e", "inject=fsync:error=EIO:when=2"},
+     statusNotCreated, tornTemplate, {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"unlink(\"pVigConfig\")"}}},
+};
+
+class Naming : public CrashSafety, public testing::WithParamInterface<NamingCase> {};
+
+// However the filesystem answers, the run leaves the whole template under
+// the name or nothing at all, and its status says which.
+TEST_P(Naming, LeavesTheWholeTemplateOrNothing) {
+    const NamingCase& c = GetParam();
+    RunResult result;
+    const Trace lines = trace(c.strace, &result);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.out, banner + notFound + c.report);
+    if (c.status == 0) {
+        EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});
+        EXPECT_EQ(readFile(config()), defaultTemplate);
+    } else {
+        EXPECT_EQ(entries(workDir), std::vector<std::string>{});
+    }
+    std::vector<std::vector<std::string>> steps = c.steps;
+    for (std::vector<std::string>& step : steps)
+        for (std::string& text : step)
+            if (text == "<DIR>)") text = "<" + workDir.string() + ">)";
+    EXPECT_TRUE(holdsInOrder(lines, steps)) << "the calls are not in the order the case expects";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Naming, testing::ValuesIn(namingCases),
+                         [](const testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
+
+struct LostRaceCase {
+    const char* name;
+    std::vector<std::string> strace;  // holds the run back before the name is taken
+};
+
+void PrintTo(const LostRaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string holdBack = ":delay_enter=2000000";
+const LostRaceCase lostRaceCases[] = {
+    {"ByRename", {"-e", "inject=renameat2" + holdBack}},
+    {"ByHardLink", noRenameFlag + std::vector<std::string>{"-e", "inject=linkat" + holdBack}},
+    {"InPlace", {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=linkat:error=EPERM" + holdBack}},
+};
+
+class LostRace : public CrashSafety, public testing::WithParamInterface<LostRaceCase> {};
+
+// A lost race made certain: strace holds the run back just before its file
+// takes the name, and the user's file appears meanwhile.
+TEST_P(LostRace, TheRunReadsTheFileThatWon) {
     // The shell starts the held-back run, writes the user's file once the
     // run's temporary file is there, and ends with the run's status.
     const std::string script =
         "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
         " printf '3\\n1\\n4\\n' >pVigConfig; wait $run";
-    const RunResult result = runUnder(
-        {"sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null", "-e", "inject=renameat2:delay_enter=2000000"});
+    const RunResult result =
+        runUnder(std::vector<std::string>{"sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null"} +
+                 GetParam().strace);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, banner + notFound + found + "Eingang : 3\nwird ein Ausgang gesetzt : 1\nAusgang : 4\n");
     EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});
     EXPECT_EQ(readFile(config()), "3\n1\n4\n");
 }
 
-TEST_F(CrashSafety, ANameTakenAndGoneAgainEndsWith99AndLeavesNoFile) {
-    const RunResult result = runUnder({STRACE, "-qq", "-o", "/dev/null", "-e", "inject=renameat2:error=EEXIST"});
-    EXPECT_EQ(result.status, statusNotCreated);
-    EXPECT_EQ(result.out, banner + notFound + cannotCreate);
-    EXPECT_EQ(entries(workDir), std::vector<std::string>{});
-}
-
-TEST_F(CrashSafety, AFailedSyncEndsWith99AndLeavesNoFile) {
-    const RunResult result = runUnder({STRACE, "-qq", "-o", "/dev/null", "-e", "inject=fsync:error=EIO:when=1"});
-    EXPECT_EQ(result.status, statusNotCreated);
-    EXPECT_EQ(result.out, banner + notFound + tornTemplate);
-    EXPECT_EQ(entries(workDir), std::vector<std::string>{});
-}
+INSTANTIATE_TEST_SUITE_P(Cases, LostRace, testing::ValuesIn(lostRaceCases),
+                         [](const testing::TestParamInfo<LostRaceCase>& info) { return info.param.name; });
 
 }  // namespace
