@@ -278,7 +278,9 @@ struct NamingCase {
     std::vector<std::string> strace;  // the injections
     int status;
     std::string report;  // what follows the banner and the not-found notice
-    std::vector<std::vector<std::string>> steps;  // calls the trace holds in order; <DIR>: the directory
+    // Texts the trace holds in order, each step's in one line; "<DIR>)" is
+    // the working directory. unlink and unlinkat are both "unlink".
+    std::vector<std::vector<std::string>> steps;
 };
 
 void PrintTo(const NamingCase& c, std::ostream* os) {
@@ -290,12 +292,12 @@ const NamingCase namingCases[] = {
      noRenameFlag,
      0,
      "",
-     {{"fsync(", "/.pVigConfig."}, {"linkat(", "\"pVigConfig\", 0) = 0"}, {"unlink(\".pVigConfig."}, {"fsync(", "<DIR>)", "= 0"}}},
+     {{"fsync(", "/.pVigConfig."}, {"linkat(", "\"pVigConfig\", 0) = 0"}, {"unlink", "\".pVigConfig."}, {"fsync(", "<DIR>)", "= 0"}}},
     {"HardLinksRefusedTooCreatesInPlace",
      noRenameFlagNoLinks,
      0,
      "",
-     {{"unlink(\".pVigConfig."}, {"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"fsync(", "/pVigConfig>)", "= 0"},
+     {{"unlink", "\".pVigConfig."}, {"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"fsync(", "/pVigConfig>)", "= 0"},
       {"fsync(", "<DIR>)", "= 0"}}},
     {"HardLinksNotSupportedCreatesInPlace",
      {"-e", "inject=renameat2:error=ENOSYS", "-e", "inject=linkat:error=EOPNOTSUPP"},
@@ -316,7 +318,7 @@ const NamingCase namingCases[] = {
      statusNotCreated, cannotCreate, {}},
     {"FailedSync", {"-e", "inject=fsync:error=EIO:when=1"}, statusNotCreated, tornTemplate, {}},
     {"FailedSyncInPlace", noRenameFlagNoLinks + std::vector<std::string>{"-e", "inject=fsync:error=EIO:when=2"},
-     statusNotCreated, tornTemplate, {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"unlink(\"pVigConfig\")"}}},
+     statusNotCreated, tornTemplate, {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"unlink", "\"pVigConfig\""}}},
 };
 
 class Naming : public CrashSafety, public testing::WithParamInterface<NamingCase> {};
@@ -339,7 +341,10 @@ TEST_P(Naming, LeavesTheWholeTemplateOrNothing) {
     for (std::vector<std::string>& step : steps)
         for (std::string& text : step)
             if (text == "<DIR>)") text = "<" + workDir.string() + ">)";
-    EXPECT_TRUE(holdsInOrder(lines, steps)) << "the calls are not in the order the case expects";
+    std::string shown;
+    for (const std::string& line : lines)
+        shown.append(line).append("\n");
+    EXPECT_TRUE(holdsInOrder(lines, steps)) << "the calls are not in the order the case expects:\n" << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Naming, testing::ValuesIn(namingCases),

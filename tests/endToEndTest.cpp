@@ -170,6 +170,7 @@ TEST_F(EndToEnd, LinkToARegularFileIsReadAsUsual) {
 }
 
 TEST_F(EndToEnd, WithoutProcAReadableFileIsReported) {
+    if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
     writeFile(config(), "3\n1\n4\n");
     const RunResult result = runWithoutProc(false);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -266,8 +267,9 @@ TEST_P(ReadError, EndsTheReportWith98) {
     const ReadErrorCase& c = GetParam();
     writeFile(config(), c.file);
     const std::string inject = "inject=read:error=EIO:when=" + std::to_string(c.failingRead);
-    const RunResult result =
-        runUnder({STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read", "-e", inject});
+    std::vector<std::string> tool = withoutLeakCheck();
+    tool.insert(tool.end(), {STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read", "-e", inject});
+    const RunResult result = runUnder(tool);
     EXPECT_EQ(result.status, statusUnusable) << result.err;
     EXPECT_EQ(result.out, banner + found + c.report + unusable);
     EXPECT_EQ(readFile(config()), c.file);
@@ -321,15 +323,11 @@ const UnusableCase unusableCases[] = {
      true},
 };
 
-class UnusableConfig : public EndToEnd, public testing::WithParamInterface<UnusableCase> {};
-
-// Where /proc is missing, the file is opened a second way, which must
-// refuse the same things.
-TEST_P(UnusableConfig, IsLeftAsItWasAndEndsWith98) {
-    GetParam().make(config(), workDir);
-    const std::string before = describe(config());
-    for (const bool withProc : {true, false}) {
-        SCOPED_TRACE(withProc ? "with /proc" : "without /proc");
+class UnusableConfig : public EndToEnd, public testing::WithParamInterface<UnusableCase> {
+protected:
+    void expectLeftAsItWasAfter98(bool withProc) const {
+        GetParam().make(config(), workDir);
+        const std::string before = describe(config());
         const bool asNobody = GetParam().asNobody;
         const RunResult result = withProc ? (asNobody ? runAsNobody() : run()) : runWithoutProc(asNobody);
         EXPECT_FALSE(result.timedOut);
@@ -339,6 +337,17 @@ TEST_P(UnusableConfig, IsLeftAsItWasAndEndsWith98) {
         EXPECT_EQ(describe(config()), before);
         EXPECT_EQ(describe(workDir / "victim"), "nothing");
     }
+};
+
+TEST_P(UnusableConfig, IsLeftAsItWasAndEndsWith98) {
+    expectLeftAsItWasAfter98(true);
+}
+
+// Where /proc is missing, the file is opened a second way, which must
+// refuse the same things.
+TEST_P(UnusableConfig, IsLeftAsItWasWithoutProcToo) {
+    if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
+    expectLeftAsItWasAfter98(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnusableConfig, testing::ValuesIn(unusableCases),

@@ -33,6 +33,25 @@ inline constexpr int statusOutputFailed = 97;
 inline constexpr int statusUnusable = 98;
 inline constexpr int statusNotCreated = 99;
 
+// AddressSanitizer reads its options and the process's threads in /proc, so
+// a program built with it cannot run where /proc is missing.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitizerNeedsProc = true;
+#elif defined(__has_feature)
+inline constexpr bool sanitizerNeedsProc = __has_feature(address_sanitizer);
+#else
+inline constexpr bool sanitizerNeedsProc = false;
+#endif
+inline constexpr const char* sanitizerNeedsProcReason =
+    "AddressSanitizer needs /proc: the builds without it run this case";
+
+// Words that start a program without LeakSanitizer, where the program is
+// built with it: it cannot work without /proc or under strace.
+inline std::vector<std::string> withoutLeakCheck() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return {"env", "ASAN_OPTIONS=" + std::string(options == nullptr ? "" : options) + ":detect_leaks=0"};
+}
+
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -107,6 +126,8 @@ protected:
     [[nodiscard]] RunResult runWithoutProc(bool asNobody, RunOptions options = {}) const {
         std::vector<std::string> words = {
             "unshare", "-m", "--propagation", "private", "sh", "-c", "umount -l /proc && exec \"$@\"", "sh"};
+        const std::vector<std::string> noLeakCheck = withoutLeakCheck();
+        words.insert(words.end(), noLeakCheck.begin(), noLeakCheck.end());
         fs::path program = PINVIGIL_BINARY;
         if (asNobody) {
             words.insert(words.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
