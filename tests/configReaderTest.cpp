@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <streambuf>
+#include <utility>
 
 namespace {
 
@@ -103,6 +105,66 @@ TEST(ReadSettings, KeepsTheLineReadLastInConfigLine) {
     std::istringstream in("1\n2\n" + repeated(800, '3') + "\n");
     reportOf(in);
     EXPECT_EQ(std::string(configLine), repeated(511, '3'));
+}
+
+// Serves its text, then fails as a file stream does on a read error: the
+// stream turns bad.
+class FailingAfter : public std::streambuf {
+public:
+    explicit FailingAfter(std::string text) : text(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (served) throw std::ios_base::failure("read error");
+        served = true;
+        setg(text.data(), text.data(), text.data() + text.size());
+        return text.empty() ? underflow() : traits_type::to_int_type(text[0]);
+    }
+
+private:
+    std::string text;
+    bool served = false;
+};
+
+struct ReadErrorCase {
+    const char* name;
+    std::string beforeError;
+    std::string report;
+};
+
+void PrintTo(const ReadErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The value being read when the error strikes is not reported, nor is
+// anything after it: the report stops, and the stream stays bad.
+const ReadErrorCase readErrorCases[] = {
+    {"AtOnce", "", ""},
+    {"InTheFirstValueLine", "1", ""},
+    {"AfterTheFirstValue", "1\n", "Eingang : 1\n"},
+    {"InAComment", "1\n#com", "Eingang : 1\n"},
+    {"InAnOverlongComment", "1\n2\n#" + repeated(600, 'c'), "Eingang : 1\nwird ein Ausgang gesetzt : 2\n"},
+    {"InAnOverlongValueLine", "1\n2\n" + repeated(600, '3'), "Eingang : 1\nwird ein Ausgang gesetzt : 2\n"},
+};
+
+class ReadSettingsOnAReadError : public testing::TestWithParam<ReadErrorCase> {};
+
+TEST_P(ReadSettingsOnAReadError, StopsTheReportWhereItStruck) {
+    FailingAfter failing(GetParam().beforeError);
+    std::istream in(&failing);
+    EXPECT_EQ(reportOf(in), GetParam().report);
+    EXPECT_TRUE(in.bad());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingsOnAReadError, testing::ValuesIn(readErrorCases),
+                         [](const testing::TestParamInfo<ReadErrorCase>& info) { return info.param.name; });
+
+TEST(ReadConfigValue, GivesZeroOnceTheStreamIsBad) {
+    FailingAfter failing("#only a comment\n");
+    std::istream in(&failing);
+    EXPECT_EQ(readConfigValue(in), 0);
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(readConfigValue(in), 0);
 }
 
 }  // namespace
