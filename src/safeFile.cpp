@@ -89,8 +89,7 @@ CreateResult createInPlace(const char* name, void (*write)(std::ostream& out)) {
     const bool known = fstat(fd, &created) == 0;
     if (writeAndSync(fd, write)) return CreateResult::created;
     struct stat now {};
-    if (known && lstat(name, &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino)
-        unlink(name);
+    if (known && lstat(name, &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino) unlink(name);
     return CreateResult::notWritten;
 }
 

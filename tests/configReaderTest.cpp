@@ -6,8 +6,8 @@
 #include <array>
 #include <iostream>
 #include <sstream>
-#include <string>
 #include <streambuf>
+#include <string>
 #include <utility>
 
 namespace {

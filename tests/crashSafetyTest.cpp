@@ -166,7 +166,8 @@ bool holdsInOrder(const Trace& lines, const std::vector<std::vector<std::string>
     auto line = lines.begin();
     for (const std::vector<std::string>& step : steps) {
         const auto holdsStep = [&](const std::string& l) {
-            return std::all_of(step.begin(), step.end(), [&](const std::string& t) { return l.find(t) != l.npos; });
+            return std::all_of(step.begin(), step.end(),
+                               [&](const std::string& t) { return l.find(t) != std::string::npos; });
         };
         line = std::find_if(line, lines.end(), holdsStep);
         if (line == lines.end()) return false;
@@ -211,8 +212,8 @@ TEST_P(OnEachFilesystem, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate
 TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
     const Trace lines = trace();
     ASSERT_FALSE(lines.empty());
-    const auto firstLook = std::find_if(
-        lines.begin(), lines.end(), [](const std::string& l) { return l.find("pVigConfig") != std::string::npos; });
+    const auto firstLook = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& l) { return l.find("pVigConfig") != std::string::npos; });
     ASSERT_NE(firstLook, lines.end());
     // Nothing is looked up under the name before it is opened, and that
     // open cannot block or reach a device.
@@ -292,12 +293,17 @@ const NamingCase namingCases[] = {
      noRenameFlag,
      0,
      "",
-     {{"fsync(", "/.pVigConfig."}, {"linkat(", "\"pVigConfig\", 0) = 0"}, {"unlink", "\".pVigConfig."}, {"fsync(", "<DIR>)", "= 0"}}},
+     {{"fsync(", "/.pVigConfig."},
+      {"linkat(", "\"pVigConfig\", 0) = 0"},
+      {"unlink", "\".pVigConfig."},
+      {"fsync(", "<DIR>)", "= 0"}}},
     {"HardLinksRefusedTooCreatesInPlace",
      noRenameFlagNoLinks,
      0,
      "",
-     {{"unlink", "\".pVigConfig."}, {"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"fsync(", "/pVigConfig>)", "= 0"},
+     {{"unlink", "\".pVigConfig."},
+      {"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"},
+      {"fsync(", "/pVigConfig>)", "= 0"},
       {"fsync(", "<DIR>)", "= 0"}}},
     {"HardLinksNotSupportedCreatesInPlace",
      {"-e", "inject=renameat2:error=ENOSYS", "-e", "inject=linkat:error=EOPNOTSUPP"},
@@ -305,8 +311,11 @@ const NamingCase namingCases[] = {
      "",
      {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}}},
     {"RenameTakenAndGoneAgain", {"-e", "inject=renameat2:error=EEXIST"}, statusNotCreated, cannotCreate, {}},
-    {"LinkTakenAndGoneAgain", noRenameFlag + std::vector<std::string>{"-e", "inject=linkat:error=EEXIST"},
-     statusNotCreated, cannotCreate, {}},
+    {"LinkTakenAndGoneAgain",
+     noRenameFlag + std::vector<std::string>{"-e", "inject=linkat:error=EEXIST"},
+     statusNotCreated,
+     cannotCreate,
+     {}},
     {"InPlaceTakenAndGoneAgain",
      std::vector<std::string>{"-P", "pVigConfig"} + noRenameFlagNoLinks +
          std::vector<std::string>{"-e", "inject=openat:error=EEXIST:when=3"},
@@ -314,11 +323,17 @@ const NamingCase namingCases[] = {
      cannotCreate,
      {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL", "EEXIST"}}},
     {"RenameFailsOtherwise", {"-e", "inject=renameat2:error=EIO"}, statusNotCreated, cannotCreate, {}},
-    {"LinkFailsOtherwise", noRenameFlag + std::vector<std::string>{"-e", "inject=linkat:error=ENOSPC"},
-     statusNotCreated, cannotCreate, {}},
+    {"LinkFailsOtherwise",
+     noRenameFlag + std::vector<std::string>{"-e", "inject=linkat:error=ENOSPC"},
+     statusNotCreated,
+     cannotCreate,
+     {}},
     {"FailedSync", {"-e", "inject=fsync:error=EIO:when=1"}, statusNotCreated, tornTemplate, {}},
-    {"FailedSyncInPlace", noRenameFlagNoLinks + std::vector<std::string>{"-e", "inject=fsync:error=EIO:when=2"},
-     statusNotCreated, tornTemplate, {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"unlink", "\"pVigConfig\""}}},
+    {"FailedSyncInPlace",
+     noRenameFlagNoLinks + std::vector<std::string>{"-e", "inject=fsync:error=EIO:when=2"},
+     statusNotCreated,
+     tornTemplate,
+     {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"unlink", "\"pVigConfig\""}}},
 };
 
 class Naming : public CrashSafety, public testing::WithParamInterface<NamingCase> {};
@@ -376,9 +391,8 @@ TEST_P(LostRace, TheRunReadsTheFileThatWon) {
     const std::string script =
         "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
         " printf '3\\n1\\n4\\n' >pVigConfig; wait $run";
-    const RunResult result =
-        runUnder(std::vector<std::string>{"sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null"} +
-                 GetParam().strace);
+    const RunResult result = runUnder(
+        std::vector<std::string>{"sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null"} + GetParam().strace);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, banner + notFound + found + "Eingang : 3\nwird ein Ausgang gesetzt : 1\nAusgang : 4\n");
     EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});

@@ -254,8 +254,8 @@ std::string comments(std::size_t bytes) {
 const ReadErrorCase readErrorCases[] = {
     {"AtTheFirstRead", defaultTemplate, 1, ""},
     {"InACommentAfterTheFirstSetting", "1\n" + comments(20000) + "2\n3\n", 2, "Eingang : 1\n"},
-    {"InAnOverlongLine", "1\n2\n#" + std::string(20000, 'c') + "\n3\n",
-     2, "Eingang : 1\nwird ein Ausgang gesetzt : 2\n"},
+    {"InAnOverlongLine", "1\n2\n#" + std::string(20000, 'c') + "\n3\n", 2,
+     "Eingang : 1\nwird ein Ausgang gesetzt : 2\n"},
 };
 
 class ReadError : public EndToEnd, public testing::WithParamInterface<ReadErrorCase> {};
@@ -268,7 +268,8 @@ TEST_P(ReadError, EndsTheReportWith98) {
     writeFile(config(), c.file);
     const std::string inject = "inject=read:error=EIO:when=" + std::to_string(c.failingRead);
     std::vector<std::string> tool = withoutLeakCheck();
-    tool.insert(tool.end(), {STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read", "-e", inject});
+    tool.insert(tool.end(),
+                {STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read", "-e", inject});
     const RunResult result = runUnder(tool);
     EXPECT_EQ(result.status, statusUnusable) << result.err;
     EXPECT_EQ(result.out, banner + found + c.report + unusable);

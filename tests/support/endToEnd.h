@@ -124,8 +124,18 @@ protected:
     // Runs the program where /proc is not mounted, as in a chroot or a
     // minimal container: in a mount namespace of its own, /proc unmounted.
     [[nodiscard]] RunResult runWithoutProc(bool asNobody, RunOptions options = {}) const {
-        std::vector<std::string> words = {
-            "unshare", "-m", "--propagation", "private", "sh", "-c", "umount -l /proc && exec \"$@\"", "sh"};
+#ifdef REAL_WIRINGPI
+        // The real wiringPi finds the board in /proc/cpuinfo, so that file
+        // alone stays, on a plain tmpfs where procfs was.
+        const std::string script =
+            "c=$(mktemp) && cat /proc/cpuinfo >\"$c\" && umount -l /proc &&"
+            " mount -t tmpfs noproc /proc && cp \"$c\" /proc/cpuinfo && chmod 644 /proc/cpuinfo &&"
+            " rm \"$c\" &&"
+            " exec \"$@\"";
+#else
+        const std::string script = "umount -l /proc && exec \"$@\"";
+#endif
+        std::vector<std::string> words = {"unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh"};
         const std::vector<std::string> noLeakCheck = withoutLeakCheck();
         words.insert(words.end(), noLeakCheck.begin(), noLeakCheck.end());
         fs::path program = PINVIGIL_BINARY;
