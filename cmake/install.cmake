@@ -40,6 +40,26 @@ if(PINVIGIL_WIRINGPI_BUNDLED)
   set_target_properties(pinVigil PROPERTIES INSTALL_RPATH "$ORIGIN/${libFromBin}")
 endif()
 
+# The build tree is laid out as the install: the program in bin/, the
+# stand-in in its private directory. So the program is linked with the
+# RUNPATH it is installed with and runs from the build tree as it is: no
+# build-tree path enters it, and no padding, which CMake would otherwise
+# add for rewriting the path at install and which the loader would read as
+# the working directory. A wiringPi linked from outside the loader's
+# default paths (a custom prefix) is found there after install too.
+set_target_properties(pinVigil PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}"
+  BUILD_WITH_INSTALL_RPATH ON
+  INSTALL_RPATH_USE_LINK_PATH ON)
+if(PINVIGIL_WIRINGPI_STANDIN)
+  set_target_properties(wiringPi PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${privateLibDir}")
+endif()
+
+# Directories as Debian has them, whatever the builder's umask.
+set(directoryModes OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${directoryModes})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${directoryModes})
+
 set(PINVIGIL_MAINTAINER "pinVigil authors <pinvigil@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
@@ -57,6 +77,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# What dh_strip and the package's reproducibility ask beyond that, done on
+# the staged files: see the script.
+set(CPACK_PINVIGIL_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_PINVIGIL_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpackProject.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpackStaged.cmake")
 
 if(CMAKE_CROSSCOMPILING)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
@@ -64,6 +90,12 @@ if(CMAKE_CROSSCOMPILING)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
   endif()
+endif()
+# Debian's armhf is ARMv7; on an ARMv6 board its code stops with "Illegal
+# instruction", so the package refuses to install there.
+if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL "armhf")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/armhf/preinst")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 
 if(PINVIGIL_STATIC_RUNTIME OR CMAKE_CROSSCOMPILING)

@@ -160,6 +160,53 @@ TEST_F(EndToEnd, TemplateThatCannotBeWrittenWholeIsRemoved) {
     EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});
 }
 
+// The library search paths a binary carries (RUNPATH and RPATH), as
+// readelf shows them.
+std::vector<std::string> searchPathsOf(const fs::path& binary) {
+    const RunResult shown = runProgram({READELF, "-d", binary.string()}, "/", {});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    std::vector<std::string> paths;
+    std::istringstream lines(shown.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find("path: [");
+        if (open == std::string::npos) continue;
+        std::istringstream entries(line.substr(open + 7, line.rfind(']') - open - 7));
+        for (std::string entry; std::getline(entries, entry, ':');)
+            paths.push_back(entry);
+        if (line.ends_with(":]")) paths.emplace_back();  // getline drops a last, empty entry
+    }
+    return paths;
+}
+
+// An empty or relative entry would make the loader search the working
+// directory, which the program runs in by design.
+TEST_F(EndToEnd, SearchesForLibrariesOnlyInFixedDirectories) {
+    for (const fs::path& binary : {fs::path(PINVIGIL_BINARY), fs::path(PINVIGIL_LIBRARY)}) {
+        SCOPED_TRACE(binary.string());
+        for (const std::string& entry : searchPathsOf(binary))
+            EXPECT_TRUE(entry.starts_with("/") || entry.starts_with("$ORIGIN")) << "entry \"" << entry << "\"";
+    }
+    EXPECT_FALSE(searchPathsOf(PINVIGIL_BINARY).empty()) << "the program cannot find its wiringPi by itself";
+}
+
+// Libraries left in the working directory are never loaded: here a
+// wiringPi whose set-up fails, and the same file posing as the C library.
+TEST_F(EndToEnd, LibrariesPlantedInTheWorkingDirectoryAreNotLoaded) {
+    for (const fs::directory_entry& library : fs::directory_iterator(FAILING_GPIO_DIR)) {
+        fs::copy_file(library.path(), workDir / library.path().filename());
+        fs::copy_file(library.path(), workDir / "libc.so.6", fs::copy_options::overwrite_existing);
+    }
+    const std::vector<std::string> planted = entries(workDir);
+    const RunResult first = run();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, banner + notFound);
+    EXPECT_EQ(readFile(config()), defaultTemplate);
+    const RunResult second = run();
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, banner + found + defaultReport);
+    EXPECT_EQ(planted.size(), 2U);
+}
+
 TEST_F(EndToEnd, LinkToARegularFileIsReadAsUsual) {
     writeFile(workDir / "settings", "3\n1\n4\n");
     fs::create_symlink("settings", config());

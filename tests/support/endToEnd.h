@@ -139,6 +139,10 @@ protected:
         const std::vector<std::string> noLeakCheck = withoutLeakCheck();
         words.insert(words.end(), noLeakCheck.begin(), noLeakCheck.end());
         fs::path program = PINVIGIL_BINARY;
+        // The loader finds $ORIGIN through /proc/self/exe, so without /proc
+        // a RUNPATH relative to the program is lost: the library is named
+        // on the library path instead.
+        options.libraryPath = fs::path(PINVIGIL_LIBRARY).parent_path().string();
         if (asNobody) {
             words.insert(words.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
             program = suiteDir / "bin" / "pinVigil";
