@@ -5,6 +5,14 @@
 #   - A RUNPATH keeps only entries relative to the program ($ORIGIN...): an
 #     absolute one names a directory of the machine that built it, such as
 #     the prefix of a wiringPi linked from there.
+#   - Every directory is 0755, whatever the builder's umask.
+file(GLOB_RECURSE stagedDirs LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+foreach(dir IN LISTS stagedDirs)
+  if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}")
+    file(CHMOD "${dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
 foreach(file IN LISTS staged)
   if(IS_SYMLINK "${file}")

@@ -22,6 +22,29 @@ pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/pinVigil.1" "${PROJECT_BINARY_DIR}/pinV
 pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/changelog" "${PROJECT_BINARY_DIR}/changelog.gz")
 add_custom_target(compressedDocs ALL DEPENDS "${PROJECT_BINARY_DIR}/pinVigil.1.gz" "${PROJECT_BINARY_DIR}/changelog.gz")
 
+# Directories the install creates are 0755 whatever the umask: under
+# umask 077 they would be the installing user's alone, and the program
+# could not load its private library for anyone else. The directories
+# missing before the install are noted here and opened up after it.
+set(installDirs "${CMAKE_INSTALL_BINDIR}" "${CMAKE_INSTALL_MANDIR}/man1" "${CMAKE_INSTALL_DOCDIR}")
+if(PINVIGIL_WIRINGPI_BUNDLED)
+  list(APPEND installDirs "${privateLibDir}")
+endif()
+install(CODE "set(pinvigilInstallDirs [[${installDirs}]])")
+install(CODE [[
+  set(pinvigilNewDirs "")
+  foreach(dir IN LISTS pinvigilInstallDirs)
+    if(NOT IS_ABSOLUTE "${dir}")
+      set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
+    endif()
+    set(dir "$ENV{DESTDIR}${dir}")
+    while(NOT EXISTS "${dir}" AND NOT dir IN_LIST pinvigilNewDirs)
+      list(APPEND pinvigilNewDirs "${dir}")
+      get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+  endforeach()
+]])
+
 install(TARGETS pinVigil RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${PROJECT_BINARY_DIR}/pinVigil.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES README.md doc/copyright "${PROJECT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
@@ -55,10 +78,13 @@ if(PINVIGIL_WIRINGPI_STANDIN)
   set_target_properties(wiringPi PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${privateLibDir}")
 endif()
 
-# Directories as Debian has them, whatever the builder's umask.
-set(directoryModes OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${directoryModes})
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${directoryModes})
+
+install(CODE [[
+  foreach(dir IN LISTS pinvigilNewDirs)
+    file(CHMOD "${dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+  endforeach()
+]])
 
 set(PINVIGIL_MAINTAINER "pinVigil authors <pinvigil@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -80,9 +106,12 @@ set(CPACK_STRIP_FILES ON)
 # What dh_strip and the package's reproducibility ask beyond that, done on
 # the staged files: see the script.
 set(CPACK_PINVIGIL_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_PINVIGIL_AR "${CMAKE_AR}")
 set(CPACK_PINVIGIL_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpackProject.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpackStaged.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpackPacked.cmake")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 if(CMAKE_CROSSCOMPILING)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
@@ -95,7 +124,6 @@ endif()
 # instruction", so the package refuses to install there.
 if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL "armhf")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/armhf/preinst")
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 
 if(PINVIGIL_STATIC_RUNTIME OR CMAKE_CROSSCOMPILING)
