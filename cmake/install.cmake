@@ -22,6 +22,14 @@ pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/pinVigil.1" "${PROJECT_BINARY_DIR}/pinV
 pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/changelog" "${PROJECT_BINARY_DIR}/changelog.gz")
 add_custom_target(compressedDocs ALL DEPENDS "${PROJECT_BINARY_DIR}/pinVigil.1.gz" "${PROJECT_BINARY_DIR}/changelog.gz")
 
+# The private directory sits below the multiarch library directory where
+# there is one, as Debian places a package's private libraries; the loader
+# cache (ldconfig) has no business with it.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(privateLibDir "lib/${CMAKE_LIBRARY_ARCHITECTURE}/pinvigil")
+else()
+  set(privateLibDir "lib/pinvigil")
+endif()
 # Directories the install creates are 0755 whatever the umask: under
 # umask 077 they would be the installing user's alone, and the program
 # could not load its private library for anyone else. The directories
@@ -38,7 +46,11 @@ install(CODE [[
       set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
     endif()
     set(dir "$ENV{DESTDIR}${dir}")
-    while(NOT EXISTS "${dir}" AND NOT dir IN_LIST pinvigilNewDirs)
+    while(NOT EXISTS "${dir}")
+      list(FIND pinvigilNewDirs "${dir}" seen)
+      if(NOT seen EQUAL -1)
+        break()
+      endif()
       list(APPEND pinvigilNewDirs "${dir}")
       get_filename_component(dir "${dir}" DIRECTORY)
     endwhile()
@@ -49,14 +61,6 @@ install(TARGETS pinVigil RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${PROJECT_BINARY_DIR}/pinVigil.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES README.md doc/copyright "${PROJECT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
-# The private directory sits below the multiarch library directory where
-# there is one, as Debian places a package's private libraries; the loader
-# cache (ldconfig) has no business with it.
-if(CMAKE_LIBRARY_ARCHITECTURE)
-  set(privateLibDir "lib/${CMAKE_LIBRARY_ARCHITECTURE}/pinvigil")
-else()
-  set(privateLibDir "lib/pinvigil")
-endif()
 if(PINVIGIL_WIRINGPI_BUNDLED)
   install(TARGETS wiringPi LIBRARY DESTINATION "${privateLibDir}")
   file(RELATIVE_PATH libFromBin "/${CMAKE_INSTALL_BINDIR}" "/${privateLibDir}")
@@ -74,6 +78,15 @@ set_target_properties(pinVigil PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}"
   BUILD_WITH_INSTALL_RPATH ON
   INSTALL_RPATH_USE_LINK_PATH ON)
+# CMake's own rule leaves out a library inside the source tree, such as a
+# wiringPi built there for the tests, so its directory is named as well.
+if(NOT PINVIGIL_WIRINGPI_STANDIN)
+  get_filename_component(wiringPiDir "${WIRINGPI_LIBRARY}" DIRECTORY)
+  if(NOT wiringPiDir IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES
+     AND NOT wiringPiDir IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES)
+    set_property(TARGET pinVigil APPEND PROPERTY INSTALL_RPATH "${wiringPiDir}")
+  endif()
+endif()
 if(PINVIGIL_WIRINGPI_STANDIN)
   set_target_properties(wiringPi PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${privateLibDir}")
 endif()
