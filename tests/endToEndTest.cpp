@@ -402,3 +402,119 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnusableConfig, testing::ValuesIn(unusableCases)
                          [](const testing::TestParamInfo<UnusableCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// A row of the README's table of outcomes: its name, status, and the lines
+// it quotes as printed after the banner (`...`, blank lines left out).
+struct Outcome {
+    std::string name;
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> cellsOf(const std::string& row) {
+    std::vector<std::string> cells;
+    std::istringstream in(row.substr(1));
+    for (std::string cell; std::getline(in, cell, '|');) {
+        const std::size_t first = cell.find_first_not_of(' ');
+        cells.push_back(first == std::string::npos ? "" : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
+    }
+    return cells;
+}
+
+std::vector<Outcome> outcomesInTheReadme() {
+    std::istringstream readme(readFile(README_FILE));
+    std::vector<Outcome> outcomes;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("| Outcome | Status | Printed after the banner |")) {
+            inTable = true;
+            std::getline(readme, line);  // the separator
+            continue;
+        }
+        if (!inTable) continue;
+        if (!line.starts_with("|")) break;
+        const std::vector<std::string> cells = cellsOf(line);
+        Outcome outcome{cells.at(0), std::stoi(cells.at(1)), {}};
+        const std::string& printed = cells.at(2);
+        for (std::size_t open = printed.find('`'); open != std::string::npos; open = printed.find('`', open + 1)) {
+            const std::size_t close = printed.find('`', open + 1);
+            outcome.lines.push_back(printed.substr(open + 1, close - open - 1));
+            open = close;
+        }
+        outcomes.push_back(outcome);
+    }
+    return outcomes;
+}
+
+// The lines a run printed after its banner, blank ones left out; none
+// where nothing reached the test.
+std::vector<std::string> linesAfterTheBanner(const RunResult& result) {
+    std::vector<std::string> lines;
+    if (result.out.empty()) return lines;
+    if (!result.out.starts_with(banner)) return {"(no banner) " + result.out};
+    std::istringstream in(result.out.substr(banner.size()));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+class ReadmeOutcomes : public EndToEnd {
+protected:
+    // Brings about the outcome of the given name.
+    RunResult runTo(const std::string& outcome) const {
+        if (outcome == "created") return run();
+        if (outcome == "output lost") return run({.standardOutput = "/dev/full"});
+        if (outcome == "GPIO failure") return run({.libraryPath = FAILING_GPIO_DIR});
+        if (outcome == "not creatable") return runAsNobody();
+        if (outcome == "not written") return run({.fileSizeLimit = 1024});
+        if (outcome == "unusable") {
+            fs::create_directory(config());
+            return run();
+        }
+        if (outcome == "lost race") {
+            // Held back before its file takes the name, the run meets the
+            // template that another run wrote meanwhile.
+            const std::string script =
+                "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
+                " cp \"$TEMPLATE\" pVigConfig; wait $run";
+            return runUnder({"env", "TEMPLATE=" FIXTURE_DIR "/pVigConfig.default", "sh", "-c", script, "sh", STRACE,
+                             "-qq", "-o", "/dev/null", "-e", "inject=renameat2:delay_enter=2000000"});
+        }
+        writeFile(config(), defaultTemplate);
+        if (outcome == "read error") {
+            std::vector<std::string> tool = withoutLeakCheck();
+            tool.insert(tool.end(), {STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read",
+                                     "-e", "inject=read:error=EIO:when=1"});
+            return runUnder(tool);
+        }
+        EXPECT_EQ(outcome, "reported") << "no way to bring about this outcome";
+        return run();
+    }
+};
+
+// What the README shows of each outcome is what the program prints, and
+// the manual page quotes the same lines.
+TEST_F(ReadmeOutcomes, AreWhatTheProgramPrints) {
+    const std::vector<Outcome> outcomes = outcomesInTheReadme();
+    std::vector<std::string> names;
+    const std::string manual = readFile(MANUAL_PAGE);
+    const fs::path base = workDir;
+    for (const Outcome& outcome : outcomes) {
+        SCOPED_TRACE(outcome.name);
+        names.push_back(outcome.name);
+        workDir = base / std::to_string(names.size());
+        fs::create_directory(workDir);
+        const RunResult result = runTo(outcome.name);
+        EXPECT_EQ(result.status, outcome.status) << result.err;
+        EXPECT_EQ(linesAfterTheBanner(result), outcome.lines);
+        for (const std::string& line : outcome.lines)
+            EXPECT_NE(manual.find(line), std::string::npos) << "the manual page lacks: " << line;
+    }
+    const std::vector<std::string> expected = {"created",  "reported",   "lost race",     "GPIO failure", "output lost",
+                                               "unusable", "read error", "not creatable", "not written"};
+    EXPECT_EQ(names, expected);
+}
+
+}  // namespace

@@ -40,10 +40,10 @@ TEST_P(Preinst, RefusesOnlyAnArmv6Board) {
     std::ofstream(fakeBin / "uname") << "#!/bin/sh\necho " << GetParam().machine << "\n";
     fs::permissions(fakeBin / "uname", fs::perms::owner_all);
     const char* path = std::getenv("PATH");
-    const RunResult result = runProgram(
-        {"env", "PATH=" + fakeBin.string() + ":" + (path == nullptr ? "/usr/bin:/bin" : path), "sh", PREINST,
-         GetParam().action},
-        fakeBin.string(), {});
+    const RunResult result =
+        runProgram({"env", "PATH=" + fakeBin.string() + ":" + (path == nullptr ? "/usr/bin:/bin" : path), "sh", PREINST,
+                    GetParam().action},
+                   fakeBin.string(), {});
     fs::remove_all(fakeBin);
     EXPECT_EQ(result.status, GetParam().refused ? 1 : 0);
     if (GetParam().refused) {
