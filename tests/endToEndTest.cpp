@@ -170,8 +170,8 @@ std::vector<std::string> searchPathsOf(const fs::path& binary) {
     for (std::string line; std::getline(lines, line);) {
         const std::size_t open = line.find("path: [");
         if (open == std::string::npos) continue;
-        std::istringstream entries(line.substr(open + 7, line.rfind(']') - open - 7));
-        for (std::string entry; std::getline(entries, entry, ':');)
+        std::istringstream joined(line.substr(open + 7, line.rfind(']') - open - 7));
+        for (std::string entry; std::getline(joined, entry, ':');)
             paths.push_back(entry);
         if (line.ends_with(":]")) paths.emplace_back();  // getline drops a last, empty entry
     }
@@ -463,7 +463,7 @@ std::vector<std::string> linesAfterTheBanner(const RunResult& result) {
 class ReadmeOutcomes : public EndToEnd {
 protected:
     // Brings about the outcome of the given name.
-    RunResult runTo(const std::string& outcome) const {
+    [[nodiscard]] RunResult runTo(const std::string& outcome) const {
         if (outcome == "created") return run();
         if (outcome == "output lost") return run({.standardOutput = "/dev/full"});
         if (outcome == "GPIO failure") return run({.libraryPath = FAILING_GPIO_DIR});
@@ -479,8 +479,9 @@ protected:
             const std::string script =
                 "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
                 " cp \"$TEMPLATE\" pVigConfig; wait $run";
-            return runUnder({"env", "TEMPLATE=" FIXTURE_DIR "/pVigConfig.default", "sh", "-c", script, "sh", STRACE,
-                             "-qq", "-o", "/dev/null", "-e", "inject=renameat2:delay_enter=2000000"});
+            const std::string withTemplate = std::string("TEMPLATE=") + FIXTURE_DIR + "/pVigConfig.default";
+            return runUnder({"env", withTemplate, "sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null", "-e",
+                             "inject=renameat2:delay_enter=2000000"});
         }
         writeFile(config(), defaultTemplate);
         if (outcome == "read error") {
