@@ -480,8 +480,10 @@ protected:
                 "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
                 " cp \"$TEMPLATE\" pVigConfig; wait $run";
             const std::string withTemplate = std::string("TEMPLATE=") + FIXTURE_DIR + "/pVigConfig.default";
-            return runUnder({"env", withTemplate, "sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null", "-e",
-                             "inject=renameat2:delay_enter=2000000"});
+            std::vector<std::string> tool = withoutLeakCheck();
+            tool.insert(tool.end(), {withTemplate, "sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null", "-e",
+                                     "inject=renameat2:delay_enter=2000000"});
+            return runUnder(tool);
         }
         writeFile(config(), defaultTemplate);
         if (outcome == "read error") {
