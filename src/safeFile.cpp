@@ -68,8 +68,8 @@ Naming renameWithoutReplacing(const std::string& temporary, const char* name) {
 }
 
 // Just as atomic and never replacing, on NFS too; the temporary name is
-// removed afterwards. Filesystems without hard links (FAT among them)
-// refuse it.
+// removed afterwards. Filesystems without hard links refuse it (EPERM,
+// EOPNOTSUPP).
 Naming linkTheName(const std::string& temporary, const char* name) {
     const Naming naming = linkat(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, 0) == 0
                               ? Naming::named
