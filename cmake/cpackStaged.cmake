@@ -5,7 +5,8 @@
 #   - A RUNPATH keeps only entries relative to the program ($ORIGIN...): an
 #     absolute one names a directory of the machine that built it, such as
 #     the prefix of a wiringPi linked from there.
-#   - Every directory is 0755, whatever the builder's umask.
+#   - Every directory is 0755, whatever the builder's umask: the install
+#     opens up those it creates, but cpack makes the prefix itself.
 file(GLOB_RECURSE stagedDirs LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
 foreach(dir IN LISTS stagedDirs)
   if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}")

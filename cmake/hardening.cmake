@@ -19,13 +19,10 @@ if(PINVIGIL_HARDENING)
       add_compile_options("$<$<COMPILE_LANGUAGE:${lang}>:${userFlags}>")
     endif()
   endforeach()
-  foreach(type IN ITEMS EXECUTABLE SHARED_LIBRARY)
-    string(REGEX REPLACE "_LIBRARY|UTABLE" "" flagsType "${type}")  # EXE, SHARED
-    separate_arguments(userFlags UNIX_COMMAND "${CMAKE_${flagsType}_LINKER_FLAGS}")
-    if(userFlags)
-      add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,${type}>:${userFlags}>")
-    endif()
-  endforeach()
+  separate_arguments(userFlags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${userFlags}>")
+  separate_arguments(userFlags UNIX_COMMAND "${CMAKE_SHARED_LINKER_FLAGS}")
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:${userFlags}>")
 endif()
 
 # Build paths stay out of the binaries, so that the same sources give the

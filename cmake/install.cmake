@@ -80,17 +80,15 @@ set_target_properties(pinVigil PROPERTIES
   INSTALL_RPATH_USE_LINK_PATH ON)
 # CMake's own rule leaves out a library inside the source tree, such as a
 # wiringPi built there for the tests, so its directory is named as well.
-if(NOT PINVIGIL_WIRINGPI_STANDIN)
+if(PINVIGIL_WIRINGPI_STANDIN)
+  set_target_properties(wiringPi PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${privateLibDir}")
+else()
   get_filename_component(wiringPiDir "${WIRINGPI_LIBRARY}" DIRECTORY)
   if(NOT wiringPiDir IN_LIST CMAKE_C_IMPLICIT_LINK_DIRECTORIES
      AND NOT wiringPiDir IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES)
     set_property(TARGET pinVigil APPEND PROPERTY INSTALL_RPATH "${wiringPiDir}")
   endif()
 endif()
-if(PINVIGIL_WIRINGPI_STANDIN)
-  set_target_properties(wiringPi PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${privateLibDir}")
-endif()
-
 
 install(CODE [[
   foreach(dir IN LISTS pinvigilNewDirs)

@@ -383,16 +383,10 @@ const LostRaceCase lostRaceCases[] = {
 
 class LostRace : public CrashSafety, public testing::WithParamInterface<LostRaceCase> {};
 
-// A lost race made certain: strace holds the run back just before its file
-// takes the name, and the user's file appears meanwhile.
+// The user's file appears while the run is held back before its file
+// takes the name, by whichever way it is given.
 TEST_P(LostRace, TheRunReadsTheFileThatWon) {
-    // The shell starts the held-back run, writes the user's file once the
-    // run's temporary file is there, and ends with the run's status.
-    const std::string script =
-        "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
-        " printf '3\\n1\\n4\\n' >pVigConfig; wait $run";
-    const RunResult result = runUnder(
-        std::vector<std::string>{"sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null"} + GetParam().strace);
+    const RunResult result = runLosingTheRace("3\n1\n4\n", GetParam().strace);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, banner + notFound + found + "Eingang : 3\nwird ein Ausgang gesetzt : 1\nAusgang : 4\n");
     EXPECT_EQ(entries(workDir), std::vector<std::string>{"pVigConfig"});

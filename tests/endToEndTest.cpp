@@ -313,11 +313,7 @@ class ReadError : public EndToEnd, public testing::WithParamInterface<ReadErrorC
 TEST_P(ReadError, EndsTheReportWith98) {
     const ReadErrorCase& c = GetParam();
     writeFile(config(), c.file);
-    const std::string inject = "inject=read:error=EIO:when=" + std::to_string(c.failingRead);
-    std::vector<std::string> tool = withoutLeakCheck();
-    tool.insert(tool.end(),
-                {STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read", "-e", inject});
-    const RunResult result = runUnder(tool);
+    const RunResult result = runWithFailingRead(c.failingRead);
     EXPECT_EQ(result.status, statusUnusable) << result.err;
     EXPECT_EQ(result.out, banner + found + c.report + unusable);
     EXPECT_EQ(readFile(config()), c.file);
@@ -474,24 +470,11 @@ protected:
             return run();
         }
         if (outcome == "lost race") {
-            // Held back before its file takes the name, the run meets the
-            // template that another run wrote meanwhile.
-            const std::string script =
-                "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
-                " cp \"$TEMPLATE\" pVigConfig; wait $run";
-            const std::string withTemplate = std::string("TEMPLATE=") + FIXTURE_DIR + "/pVigConfig.default";
-            std::vector<std::string> tool = withoutLeakCheck();
-            tool.insert(tool.end(), {withTemplate, "sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null", "-e",
-                                     "inject=renameat2:delay_enter=2000000"});
-            return runUnder(tool);
+            // Another run writes the template meanwhile.
+            return runLosingTheRace(defaultTemplate, {"-e", "inject=renameat2:delay_enter=2000000"});
         }
         writeFile(config(), defaultTemplate);
-        if (outcome == "read error") {
-            std::vector<std::string> tool = withoutLeakCheck();
-            tool.insert(tool.end(), {STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read",
-                                     "-e", "inject=read:error=EIO:when=1"});
-            return runUnder(tool);
-        }
+        if (outcome == "read error") return runWithFailingRead(1);
         EXPECT_EQ(outcome, "reported") << "no way to bring about this outcome";
         return run();
     }

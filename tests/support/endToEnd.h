@@ -153,6 +153,30 @@ protected:
         return runProgram(words, workDir.string(), options);
     }
 
+    // Runs the program under strace, with the nth read of pVigConfig
+    // failing with EIO, as on a worn SD card.
+    [[nodiscard]] RunResult runWithFailingRead(int nth) const {
+        std::vector<std::string> tool = withoutLeakCheck();
+        tool.insert(tool.end(), {STRACE, "-qq", "-o", "/dev/null", "-P", config().string(), "-e", "trace=read", "-e",
+                                 "inject=read:error=EIO:when=" + std::to_string(nth)});
+        return runUnder(tool);
+    }
+
+    // A lost race made certain: strace, with the injections given, holds
+    // the run back before its file takes the name; a shell writes the
+    // user's file, userFile, once the run's temporary file is there, and
+    // ends with the run's status.
+    [[nodiscard]] RunResult runLosingTheRace(const std::string& userFile,
+                                             const std::vector<std::string>& holdBack) const {
+        const std::string script =
+            "\"$@\" & run=$!; while [ -z \"$(ls -A)\" ]; do sleep 0.01; done;"
+            " printf '%s' \"$USER_FILE\" >pVigConfig; wait $run";
+        std::vector<std::string> tool = withoutLeakCheck();
+        tool.insert(tool.end(), {"USER_FILE=" + userFile, "sh", "-c", script, "sh", STRACE, "-qq", "-o", "/dev/null"});
+        tool.insert(tool.end(), holdBack.begin(), holdBack.end());
+        return runUnder(tool);
+    }
+
     // Runs the copy of the program as nobody.
     [[nodiscard]] RunResult runAsNobody(RunOptions options = {}) const {
         options.dropPrivileges = true;
