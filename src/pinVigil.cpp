@@ -2,6 +2,7 @@
 // configuration file pVigConfig in the working directory or reports its first
 // three settings, and ends. The exit status tells which way the run went.
 #include "config/config.h"
+#include "directoryTurn.h"
 #include "gpio.h"
 #include "safeFile.h"
 
@@ -30,11 +31,13 @@ constexpr int statusConfigNotCreated = 99;
 // A closed standard descriptor is given /dev/null, read-only, so that no
 // file the run opens can take its number: writes to it then fail as they
 // would have on the closed one, and are reported as such. A file-size limit
-// makes a write fail (EFBIG) instead of killing the run halfway.
+// makes a write fail (EFBIG), and a reader that went away makes writes to
+// its pipe fail (EPIPE), instead of killing the run halfway.
 void guardTheProcess() {
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDONLY | O_NOCTTY);  // takes the lowest free number
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // A run that did its work yet lost part of its output has not succeeded.
@@ -100,5 +103,8 @@ int main(int /*argc*/, char** /*argv*/) {
     guardTheProcess();
     printBanner();
     if (wiringPiSetup() == -1) return statusGpioFailed;
-    return withOutputChecked(createOrReport());
+    const int turn = waitForTurn();
+    const int status = createOrReport();
+    endTurn(turn);
+    return withOutputChecked(status);
 }

@@ -68,29 +68,25 @@ Naming renameWithoutReplacing(const std::string& temporary, const char* name) {
 }
 
 // Just as atomic and never replacing, on NFS too; the temporary name is
-// removed afterwards. Filesystems without hard links refuse it (EPERM,
-// EOPNOTSUPP).
+// removed once the link stands. Filesystems without hard links refuse it
+// (EPERM, EOPNOTSUPP).
 Naming linkTheName(const std::string& temporary, const char* name) {
-    const Naming naming = linkat(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, 0) == 0
-                              ? Naming::named
-                              : namingAfter(errno, {EPERM, EOPNOTSUPP, ENOSYS, EINVAL});
+    if (linkat(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, 0) != 0)
+        return namingAfter(errno, {EPERM, EOPNOTSUPP, ENOSYS, EINVAL});
     unlink(temporary.c_str());
-    return naming;
+    return Naming::named;
 }
 
-// Where the file cannot be renamed or linked into place, it is created
-// under its name at once, again never replacing anything. Only here can a
-// crash in the middle of the write leave a torn file; a failed write
-// removes it, unless the name has meanwhile come to stand for another file.
-CreateResult createInPlace(const char* name, void (*write)(std::ostream& out)) {
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? CreateResult::nameTaken : CreateResult::notCreated;
-    struct stat created {};
-    const bool known = fstat(fd, &created) == 0;
-    if (writeAndSync(fd, write)) return CreateResult::created;
-    struct stat now {};
-    if (known && lstat(name, &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino) unlink(name);
-    return CreateResult::notWritten;
+// Where neither can be had (FAT and exFAT through FUSE), a plain rename
+// gives the name once it is seen to be free just before. The file still
+// appears whole or not at all; only a file that another program puts under
+// the name between the look and the rename would be replaced.
+Naming renameIfStillMissing(const std::string& temporary, const char* name) {
+    struct stat present {};
+    if (fstatat(AT_FDCWD, name, &present, AT_SYMLINK_NOFOLLOW) == 0) return Naming::taken;
+    if (errno != ENOENT) return Naming::failed;
+    if (rename(temporary.c_str(), name) == 0) return Naming::named;
+    return namingAfter(errno, {});
 }
 
 // Makes the new name durable. Its failure is not reported: the file under
@@ -106,9 +102,12 @@ void syncWorkingDirectory() {
 // Without /proc the name is opened again, and the descriptor is kept only
 // if it reaches the very file judged. O_NONBLOCK keeps a FIFO that took the
 // name meanwhile from blocking the open.
-int reopenByName(const char* name, const struct stat& judged) {
+int reopenByName(const char* name, const struct stat& judged, bool& vanished) {
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        vanished = errno == ENOENT;
+        return -1;
+    }
     struct stat opened {};
     if (fstat(fd, &opened) != 0 || opened.st_dev != judged.st_dev || opened.st_ino != judged.st_ino ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -130,14 +129,27 @@ OpenedFile openRegularFile(const char* name) {
     }
     struct stat info {};
     int fd = -1;
+    bool vanished = false;
     if (fstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
         // Reopening through the descriptor reaches the very file just
         // judged, with the usual check of the read permission.
         const std::string self = std::string("/proc/self/fd/").append(std::to_string(path));
         fd = open(self.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) fd = reopenByName(name, info);
+        if (fd < 0 && errno == ENOENT) {
+            // With /proc there, the file itself is gone: a FUSE filesystem
+            // still knew the name from its cache, but the server or the
+            // backing directory no longer has it. Without /proc, the name
+            // is tried instead.
+            struct stat link {};
+            if (lstat(self.c_str(), &link) == 0) {
+                vanished = true;
+            } else {
+                fd = reopenByName(name, info, vanished);
+            }
+        }
     }
     close(path);
+    if (vanished) return {OpenResult::missing, -1};
     return {fd < 0 ? OpenResult::unusable : OpenResult::opened, fd};
 }
 
@@ -150,18 +162,14 @@ CreateResult createWholeFile(const char* name, void (*write)(std::ostream& out))
         return CreateResult::notWritten;
     }
     Naming naming = renameWithoutReplacing(temporary, name);
-    if (naming == Naming::unsupported) {
-        naming = linkTheName(temporary, name);
-    } else if (naming != Naming::named) {
-        unlink(temporary.c_str());
-    }
-    CreateResult result = CreateResult::created;
+    if (naming == Naming::unsupported) naming = linkTheName(temporary, name);
+    if (naming == Naming::unsupported) naming = renameIfStillMissing(temporary, name);
     switch (naming) {
-    case Naming::named: break;
-    case Naming::taken: return CreateResult::nameTaken;
-    case Naming::failed: return CreateResult::notCreated;
-    case Naming::unsupported: result = createInPlace(name, write); break;
+    case Naming::named: syncWorkingDirectory(); return CreateResult::created;
+    case Naming::taken: unlink(temporary.c_str()); return CreateResult::nameTaken;
+    case Naming::failed:
+    case Naming::unsupported: break;
     }
-    if (result == CreateResult::created) syncWorkingDirectory();
-    return result;
+    unlink(temporary.c_str());
+    return CreateResult::notCreated;
 }

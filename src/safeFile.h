@@ -7,7 +7,7 @@
 
 enum class OpenResult {
     opened,    // a regular file, open for reading
-    missing,   // nothing stands under the name
+    missing,   // nothing stands under the name, or the file it named is gone
     unusable,  // something else does: a directory, FIFO, device, dangling link, or no read access
 };
 
@@ -19,7 +19,9 @@ struct OpenedFile {
 // Opens name for reading if, and only if, it is a regular file (a link to
 // one included). What stands under the name is judged by what was opened,
 // and only a regular file is ever opened for reading: a FIFO or device is
-// never opened. A dangling link counts as unusable, not as missing.
+// never opened. A dangling link counts as unusable, not as missing; a
+// regular file that is gone by the time it is opened (a FUSE filesystem's
+// cache still had its name) counts as missing.
 OpenedFile openRegularFile(const char* name);
 
 enum class CreateResult {
@@ -33,7 +35,8 @@ enum class CreateResult {
 // anything. The data goes to a hidden temporary file beside it
 // (".<name>.<pid>.<n>") that is synced before it takes the name, by a
 // rename that never replaces or, where the filesystem refuses that (NFS,
-// FUSE), by a hard link. Where hard links are refused too, the file is
-// created under its name at once and written there. The directory is synced
-// after. The temporary file never outlives the call.
+// FUSE), by a hard link. Where hard links are refused too (FAT and exFAT
+// through FUSE), a plain rename gives it the name once the name is seen to
+// be free just before. The directory is synced after. The temporary file
+// never outlives the call.
 CreateResult createWholeFile(const char* name, void (*write)(std::ostream& out));

@@ -3,9 +3,11 @@
 // which the data, the name and the directory reach the disk, and the ways
 // the name is given where a filesystem refuses one. The program runs under
 // strace, which shows its system calls, and fails or kills it at one. The
-// runs that matter most also run on a FUSE filesystem (bindfs), which, as
-// NFS does, refuses a rename that must not replace.
+// runs that matter most also run on FUSE filesystems: bindfs, which, as NFS
+// does, refuses a rename that must not replace, and FAT and exFAT images,
+// which refuse hard links too.
 #include "endToEnd.h"
+#include "fuseMount.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,12 @@ protected:
         EXPECT_EQ(readFile(config()), defaultTemplate);
     }
 
+    // Kills a first run, with the strace injections given, at each system
+    // call from its first look at pVigConfig to its exit, each in a fresh
+    // directory: what it leaves is nothing or the whole template, and the
+    // next run finishes the job.
+    void killAtEveryCall(const std::vector<std::string>& injections, const std::string& where);
+
     // Runs of the program started at once in workDir. A shell starts them
     // all, so the test itself forks once: forking from many threads is not
     // reliable under qemu-user, which runs a cross build's tests.
@@ -119,11 +127,36 @@ std::vector<CrashPoint> crashPoints(const Trace& lines) {
     return points;
 }
 
+void CrashSafety::killAtEveryCall(const std::vector<std::string>& injections, const std::string& where) {
+    const std::vector<CrashPoint> points = crashPoints(trace(injections));
+    fs::remove(config());
+    ASSERT_FALSE(points.empty());
+    const fs::path base = workDir;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const CrashPoint& point = points[i];
+        SCOPED_TRACE(std::to_string(i) + ": killed at " + point.call + " #" + std::to_string(point.nth));
+        workDir = base / std::to_string(i);
+        fs::create_directory(workDir);
+        std::vector<std::string> tool = {STRACE, "-qq", "-o", "/dev/null"};
+        tool.insert(tool.end(), injections.begin(), injections.end());
+        tool.insert(tool.end(), {"-e", "inject=" + point.call + ":signal=KILL:when=" + std::to_string(point.nth)});
+        const RunResult killed = runUnder(tool);
+        EXPECT_EQ(killed.status, -1) << "the run was not killed";
+        expectNothingOrTheTemplate();
+        expectTheNextRunToFinishTheJob();
+    }
+    workDir = base;
+    std::cout << "[          ] " << points.size() << " crash points on " << where
+              << ", from the first look at pVigConfig to the exit\n";
+}
+
 // Where the template's name is given: on the local disk by a rename that
-// never replaces, on FUSE (as on NFS) by a hard link.
+// never replaces, on bindfs (as on NFS) by a hard link, on FAT and exFAT by
+// a plain rename once the name is seen to be free.
 struct Filesystem {
     const char* name;
     bool fuse;
+    FuseKind kind;                    // when fuse
     std::vector<std::string> naming;  // what the line that gives the name holds
 };
 
@@ -131,34 +164,37 @@ void PrintTo(const Filesystem& f, std::ostream* os) {
     *os << f.name;
 }
 
+// A plain rename, whichever call the platform makes of it.
+const std::vector<std::string> plainRename = {"rename", "\"pVigConfig\"", ") = 0"};
+
 const Filesystem filesystems[] = {
-    {"LocalDisk", false, {"renameat2(", "\"pVigConfig\", RENAME_NOREPLACE) = 0"}},
-    {"Fuse", true, {"linkat(", "\"pVigConfig\", 0) = 0"}},
+    {"LocalDisk", false, FuseKind::bindfs, {"renameat2(", "\"pVigConfig\", RENAME_NOREPLACE) = 0"}},
+    {"Bindfs", true, FuseKind::bindfs, {"linkat(", "\"pVigConfig\", 0) = 0"}},
+    {"Fat", true, FuseKind::fat, plainRename},
+    {"Exfat", true, FuseKind::exfat, plainRename},
 };
 
 // The working directory of each case, on the filesystem of the parameter:
-// on FUSE, a bindfs mount over a directory of its own, unmounted however
-// the case ends.
+// on FUSE, a mount over it of a directory or an image of its own,
+// unmounted however the case ends.
 class OnEachFilesystem : public CrashSafety, public testing::WithParamInterface<Filesystem> {
 protected:
     void SetUp() override {
         CrashSafety::SetUp();
-        if (!GetParam().fuse) return;
-        const fs::path disk = workDir.string() + ".disk";
-        fs::create_directory(disk);
-        const RunResult mount = runProgram({BINDFS, disk.string(), workDir.string()}, "/", {});
-        ASSERT_EQ(mount.status, 0) << mount.out << mount.err;
-        mountPoint = workDir.string();
+        const Filesystem& filesystem = GetParam();
+        if (!filesystem.fuse) return;
+        const std::string missing = whyFuseCannotMount(filesystem.kind);
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        const std::string source = workDir.string() + (filesystem.kind == FuseKind::bindfs ? ".disk" : ".img");
+        if (filesystem.kind == FuseKind::bindfs) fs::create_directory(source);
+        std::string error;
+        mount = mountFuse(filesystem.kind, source, workDir.string(), {}, error);
+        ASSERT_EQ(error, "");
     }
 
-    void TearDown() override {
-        if (mountPoint.empty()) return;
-        if (runProgram({"umount", mountPoint}, "/", {}).status != 0) {
-            EXPECT_EQ(runProgram({"umount", "-l", mountPoint}, "/", {}).status, 0);
-        }
-    }
+    void TearDown() override { EXPECT_TRUE(unmountFuse(mount)); }
 
-    std::string mountPoint;  // empty: nothing mounted
+    FuseMount mount;
 };
 
 // Every line in lines holds all of one step's texts, the steps in order.
@@ -190,23 +226,7 @@ TEST_P(OnEachFilesystem, FirstRunCreatesTheTemplateAndTheSecondReportsIt) {
 }
 
 TEST_P(OnEachFilesystem, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
-    const std::vector<CrashPoint> points = crashPoints(trace());
-    fs::remove(config());
-    ASSERT_FALSE(points.empty());
-    const fs::path base = workDir;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const CrashPoint& point = points[i];
-        SCOPED_TRACE(std::to_string(i) + ": killed at " + point.call + " #" + std::to_string(point.nth));
-        workDir = base / std::to_string(i);
-        fs::create_directory(workDir);
-        const std::string inject = "inject=" + point.call + ":signal=KILL:when=" + std::to_string(point.nth);
-        const RunResult killed = runUnder({STRACE, "-qq", "-o", "/dev/null", "-e", inject});
-        EXPECT_EQ(killed.status, -1) << "the run was not killed";
-        expectNothingOrTheTemplate();
-        expectTheNextRunToFinishTheJob();
-    }
-    std::cout << "[          ] " << points.size() << " crash points on " << GetParam().name
-              << ", from the first look at pVigConfig to the exit\n";
+    killAtEveryCall({}, GetParam().name);
 }
 
 TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
@@ -297,31 +317,43 @@ const NamingCase namingCases[] = {
       {"linkat(", "\"pVigConfig\", 0) = 0"},
       {"unlink", "\".pVigConfig."},
       {"fsync(", "<DIR>)", "= 0"}}},
-    {"HardLinksRefusedTooCreatesInPlace",
+    {"HardLinksRefusedTooTakesAPlainRename",
      noRenameFlagNoLinks,
      0,
      "",
-     {{"unlink", "\".pVigConfig."},
-      {"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"},
-      {"fsync(", "/pVigConfig>)", "= 0"},
+     {{"fsync(", "/.pVigConfig."},
+      {"linkat(", "\"pVigConfig\", 0) = -1 EPERM"},
+      {"\"pVigConfig\"", "AT_SYMLINK_NOFOLLOW", "ENOENT"},
+      plainRename,
       {"fsync(", "<DIR>)", "= 0"}}},
-    {"HardLinksNotSupportedCreatesInPlace",
+    {"HardLinksNotSupportedTakesAPlainRename",
      {"-e", "inject=renameat2:error=ENOSYS", "-e", "inject=linkat:error=EOPNOTSUPP"},
      0,
      "",
-     {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}}},
+     {plainRename}},
     {"RenameTakenAndGoneAgain", {"-e", "inject=renameat2:error=EEXIST"}, statusNotCreated, cannotCreate, {}},
     {"LinkTakenAndGoneAgain",
      noRenameFlag + std::vector<std::string>{"-e", "inject=linkat:error=EEXIST"},
      statusNotCreated,
      cannotCreate,
      {}},
-    {"InPlaceTakenAndGoneAgain",
+    {"SeenTakenAndGoneAgain",
      std::vector<std::string>{"-P", "pVigConfig"} + noRenameFlagNoLinks +
-         std::vector<std::string>{"-e", "inject=openat:error=EEXIST:when=3"},
+         std::vector<std::string>{"-e", "inject=newfstatat,statx:retval=0:when=1"},
      statusNotCreated,
      cannotCreate,
-     {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL", "EEXIST"}}},
+     {}},
+    {"LookFailsOtherwise",
+     std::vector<std::string>{"-P", "pVigConfig"} + noRenameFlagNoLinks +
+         std::vector<std::string>{"-e", "inject=newfstatat,statx:error=EACCES:when=1"},
+     statusNotCreated,
+     cannotCreate,
+     {}},
+    {"PlainRenameFails",
+     noRenameFlagNoLinks + std::vector<std::string>{"-e", "inject=rename,renameat:error=EIO"},
+     statusNotCreated,
+     cannotCreate,
+     {}},
     {"RenameFailsOtherwise", {"-e", "inject=renameat2:error=EIO"}, statusNotCreated, cannotCreate, {}},
     {"LinkFailsOtherwise",
      noRenameFlag + std::vector<std::string>{"-e", "inject=linkat:error=ENOSPC"},
@@ -329,11 +361,6 @@ const NamingCase namingCases[] = {
      cannotCreate,
      {}},
     {"FailedSync", {"-e", "inject=fsync:error=EIO:when=1"}, statusNotCreated, tornTemplate, {}},
-    {"FailedSyncInPlace",
-     noRenameFlagNoLinks + std::vector<std::string>{"-e", "inject=fsync:error=EIO:when=2"},
-     statusNotCreated,
-     tornTemplate,
-     {{"\"pVigConfig\", O_WRONLY|O_CREAT|O_EXCL"}, {"unlink", "\"pVigConfig\""}}},
 };
 
 class Naming : public CrashSafety, public testing::WithParamInterface<NamingCase> {};
@@ -365,6 +392,35 @@ TEST_P(Naming, LeavesTheWholeTemplateOrNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, Naming, testing::ValuesIn(namingCases),
                          [](const testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
 
+// Where neither a rename that never replaces nor a hard link can be had,
+// as on FAT and exFAT, a killed run still leaves nothing or the whole
+// template: the file is never written under its name.
+TEST_F(CrashSafety, WithoutTheRenameFlagOrLinksAFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
+    killAtEveryCall(noRenameFlagNoLinks, "the local disk without RENAME_NOREPLACE or hard links");
+}
+
+// bindfs, as sshfs does, keeps what a name stands for in its cache for a
+// while: the file deleted in the backing directory still opens by name
+// there, but no longer for reading. It is gone, so it is created again.
+TEST_F(CrashSafety, AFileDeletedBehindAFuseCacheIsCreatedAgain) {
+    const std::string missing = whyFuseCannotMount(FuseKind::bindfs);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const fs::path backing = workDir.string() + ".disk";
+    fs::create_directory(backing);
+    std::string error;
+    FuseMount mount = mountFuse(FuseKind::bindfs, backing, workDir, {"-o", "entry_timeout=30,attr_timeout=30"}, error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(run().status, 0);
+    fs::remove(backing / "pVigConfig");
+    const RunResult again = run();
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, banner + notFound);
+    EXPECT_EQ(readFile(backing / "pVigConfig"), defaultTemplate);
+    EXPECT_EQ(entries(backing), std::vector<std::string>{"pVigConfig"});
+    EXPECT_EQ(run().out, banner + found + defaultReport);
+    EXPECT_TRUE(unmountFuse(mount));
+}
+
 struct LostRaceCase {
     const char* name;
     std::vector<std::string> strace;  // holds the run back before the name is taken
@@ -378,7 +434,9 @@ const std::string holdBack = ":delay_enter=2000000";
 const LostRaceCase lostRaceCases[] = {
     {"ByRename", {"-e", "inject=renameat2" + holdBack}},
     {"ByHardLink", noRenameFlag + std::vector<std::string>{"-e", "inject=linkat" + holdBack}},
-    {"InPlace", {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=linkat:error=EPERM" + holdBack}},
+    // The user's file appears just before the look that a plain rename
+    // needs.
+    {"ByPlainRename", {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=linkat:error=EPERM" + holdBack}},
 };
 
 class LostRace : public CrashSafety, public testing::WithParamInterface<LostRaceCase> {};

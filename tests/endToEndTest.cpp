@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -227,12 +229,42 @@ TEST_F(EndToEnd, WithoutProcAReadableFileIsReported) {
     EXPECT_EQ(readFile(config()), defaultTemplate);
 }
 
+// Without /proc the file judged is opened again by name. Where it is gone
+// by then, it is missing, not unusable, and the run goes on to create it:
+// here it is back when the creation looks (strace only made the reopen
+// fail), so the run reads it, as after a lost race.
+TEST_F(EndToEnd, WithoutProcAFileGoneAtTheReopenIsMissing) {
+    if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
+    writeFile(config(), "3\n1\n4\n");
+    const RunResult result = runWithoutProc(false, {},
+                                            {STRACE, "-qq", "-o", "/dev/null", "-P", "pVigConfig", "-e", "trace=openat",
+                                             "-e", "inject=openat:error=ENOENT:when=2"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, banner + notFound + found + "Eingang : 3\nwird ein Ausgang gesetzt : 1\nAusgang : 4\n");
+    EXPECT_EQ(readFile(config()), "3\n1\n4\n");
+}
+
+// Runs in one directory take turns; a turn that another program keeps
+// delays a run only briefly, and it then does its work all the same.
+TEST_F(EndToEnd, ATurnKeptByAnotherProgramDoesNotStopTheRun) {
+    const int dir = open(workDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    ASSERT_EQ(flock(dir, LOCK_EX), 0);
+    const RunResult first = run();
+    EXPECT_FALSE(first.timedOut);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, banner + notFound);
+    EXPECT_EQ(readFile(config()), defaultTemplate);
+    EXPECT_EQ(run().out, banner + found + defaultReport);
+    close(dir);
+}
+
 // What the working directory holds when a run starts.
 enum class Start { noFile, readableFile, unusableFile, unwritableDir, gpioFails };
 
 struct LostOutputCase {
     const char* name;
-    const char* standardOutput;  // "-": closed
+    const char* standardOutput;  // "-": closed; "|": a pipe whose reader is gone
     Start start;
     int status;
 };
@@ -248,6 +280,9 @@ const LostOutputCase lostOutputCases[] = {
     {"CreatedWithOutputClosed", "-", Start::noFile, statusOutputFailed},
     {"ReportedToAFullDevice", "/dev/full", Start::readableFile, statusOutputFailed},
     {"ReportedWithOutputClosed", "-", Start::readableFile, statusOutputFailed},
+    {"CreatedWithTheReaderGone", "|", Start::noFile, statusOutputFailed},
+    {"ReportedWithTheReaderGone", "|", Start::readableFile, statusOutputFailed},
+    {"UnusableFileKeeps98WithTheReaderGone", "|", Start::unusableFile, statusUnusable},
     {"GpioFailureKeeps1", "/dev/full", Start::gpioFails, 1},
     {"UnusableFileKeeps98", "-", Start::unusableFile, statusUnusable},
     {"UncreatableFileKeeps99", "/dev/full", Start::unwritableDir, statusNotCreated},

@@ -123,7 +123,9 @@ protected:
 
     // Runs the program where /proc is not mounted, as in a chroot or a
     // minimal container: in a mount namespace of its own, /proc unmounted.
-    [[nodiscard]] RunResult runWithoutProc(bool asNobody, RunOptions options = {}) const {
+    // tool: the words of a tool such as strace to run the program under.
+    [[nodiscard]] RunResult runWithoutProc(bool asNobody, RunOptions options = {},
+                                           const std::vector<std::string>& tool = {}) const {
 #ifdef REAL_WIRINGPI
         // The real wiringPi finds the board in /proc/cpuinfo, so that file
         // alone stays, on a plain tmpfs where procfs was.
@@ -138,6 +140,7 @@ protected:
         std::vector<std::string> words = {"unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh"};
         const std::vector<std::string> noLeakCheck = withoutLeakCheck();
         words.insert(words.end(), noLeakCheck.begin(), noLeakCheck.end());
+        words.insert(words.end(), tool.begin(), tool.end());
         fs::path program = PINVIGIL_BINARY;
         // The loader finds $ORIGIN through /proc/self/exe, so without /proc
         // a RUNPATH relative to the program is lost: the library is named

@@ -39,8 +39,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
                              char** envp) {
     const int in = open(options.standardInput.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(125);
+    int gone[2];
     if (options.standardOutput == "-") {
         close(1);
+    } else if (options.standardOutput == "|") {
+        // As "pinVigil | true" once true has ended.
+        if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(125);
+        close(gone[0]);
+        close(gone[1]);
     } else if (!options.standardOutput.empty()) {
         const int out = open(options.standardOutput.c_str(), O_WRONLY);
         if (out < 0 || dup2(out, 1) < 0) _exit(125);

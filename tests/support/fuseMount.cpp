@@ -1,0 +1,105 @@
+#include "fuseMount.h"
+
+#include "runProgram.h"
+
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool isRoot() {
+    return geteuid() == 0;
+}
+
+RunResult runTool(const std::vector<std::string>& words) {
+    return runProgram(words, "/", {.timeoutSeconds = 60});
+}
+
+std::string failure(const std::string& what, const RunResult& ran) {
+    return what + " failed (status " + std::to_string(ran.status) + "): " + ran.out + ran.err;
+}
+
+// A sparse image file of 16 MiB with a fresh filesystem.
+std::string makeImage(const std::string& image, const std::string& mkfs) {
+    const RunResult made = runTool({"truncate", "-s", "16M", image});
+    if (made.status != 0) return failure("truncate", made);
+    const RunResult formatted = runTool({mkfs, image});
+    return formatted.status == 0 ? "" : failure(mkfs, formatted);
+}
+
+}  // namespace
+
+std::string whyFuseCannotMount(FuseKind kind) {
+    if (isRoot()) return "";
+    if (kind == FuseKind::exfat) return "exfat-fuse mounts only a block device, and a loop device needs root";
+    const int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fuse < 0) return "FUSE is not open to this user (/dev/fuse cannot be opened)";
+    close(fuse);
+    if (access(FUSERMOUNT, X_OK) != 0) return "FUSE needs " FUSERMOUNT " for an ordinary user";
+    return "";
+}
+
+FuseMount mountFuse(FuseKind kind, const std::string& source, const std::string& point,
+                    const std::vector<std::string>& options, std::string& error) {
+    FuseMount mount;
+    std::vector<std::string> words;
+    switch (kind) {
+    case FuseKind::bindfs:
+        words = {BINDFS};
+        // Without user_allow_other in /etc/fuse.conf an ordinary user may
+        // not offer the mount to others, which bindfs asks for by default.
+        if (!isRoot()) words.emplace_back("--no-allow-other");
+        words.insert(words.end(), options.begin(), options.end());
+        words.insert(words.end(), {source, point});
+        break;
+    case FuseKind::fat:
+        error = makeImage(source, MKFS_VFAT);
+        if (!error.empty()) return mount;
+        words = {FUSEFAT, "-o", "rw+", source, point};
+        break;
+    case FuseKind::exfat: {
+        error = makeImage(source, MKFS_EXFAT);
+        if (!error.empty()) return mount;
+        const RunResult loop = runTool({LOSETUP, "--find", "--show", source});
+        if (loop.status != 0) {
+            error = failure("losetup", loop);
+            return mount;
+        }
+        mount.loopDevice = loop.out.substr(0, loop.out.find('\n'));
+        words = {MOUNT_EXFAT_FUSE, mount.loopDevice, point};
+        break;
+    }
+    }
+    const RunResult mounted = runTool(words);
+    if (mounted.status != 0) {
+        error = failure(words.front(), mounted);
+        unmountFuse(mount);
+        return mount;
+    }
+    mount.point = point;
+    return mount;
+}
+
+bool unmountFuse(FuseMount& mount) {
+    bool done = true;
+    if (!mount.point.empty()) {
+        const std::vector<std::string> unmount =
+            isRoot() ? std::vector<std::string>{"umount"} : std::vector<std::string>{FUSERMOUNT, "-u"};
+        std::vector<std::string> words = unmount;
+        words.push_back(mount.point);
+        if (runTool(words).status != 0) {
+            words = unmount;
+            words.insert(words.end(), {isRoot() ? "-l" : "-z", mount.point});
+            done = runTool(words).status == 0;
+        }
+        mount.point.clear();
+    }
+    if (!mount.loopDevice.empty()) {
+        done = runTool({LOSETUP, "--detach", mount.loopDevice}).status == 0 && done;
+        mount.loopDevice.clear();
+    }
+    return done;
+}
