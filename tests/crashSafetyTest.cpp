@@ -192,7 +192,10 @@ protected:
         ASSERT_EQ(error, "");
     }
 
-    void TearDown() override { EXPECT_TRUE(unmountFuse(mount)); }
+    void TearDown() override {
+        EXPECT_TRUE(unmountFuse(mount));
+        CrashSafety::TearDown();
+    }
 
     FuseMount mount;
 };

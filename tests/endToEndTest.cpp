@@ -92,7 +92,9 @@ TEST_F(EndToEnd, LeavesTheTerminalInLineByLineInput) {
 }
 
 TEST_F(EndToEnd, UnprivilegedUserCreatesAndReadsTheTemplate) {
-    ASSERT_EQ(chown(workDir.c_str(), nobodyId, nobodyId), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(workDir.c_str(), nobodyId, nobodyId), 0);
+    }
     EXPECT_EQ(runAsNobody().out, banner + notFound);
     EXPECT_EQ(readFile(config()), defaultTemplate);
     const RunResult second = runAsNobody();
@@ -101,6 +103,7 @@ TEST_F(EndToEnd, UnprivilegedUserCreatesAndReadsTheTemplate) {
 }
 
 TEST_F(EndToEnd, UnwritableDirectoryEndsWith99AndLeavesNoFile) {
+    makeWorkDirUnwritable();
     const RunResult result = runAsNobody();
     EXPECT_EQ(result.status, statusNotCreated);
     EXPECT_EQ(result.out, banner + notFound + cannotCreate);
@@ -296,6 +299,7 @@ TEST_P(LostOutput, EndsWithItsStatusAndLeavesTheFileSound) {
     if (c.start == Start::readableFile) writeFile(config(), "3\n1\n4\n");
     if (c.start == Start::unusableFile) fs::create_directory(config());
     if (c.start == Start::gpioFails) options.libraryPath = FAILING_GPIO_DIR;
+    if (c.start == Start::unwritableDir) makeWorkDirUnwritable();
     const RunResult result = c.start == Start::unwritableDir ? runAsNobody(options) : run(options);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, "");
@@ -494,11 +498,16 @@ std::vector<std::string> linesAfterTheBanner(const RunResult& result) {
 class ReadmeOutcomes : public EndToEnd {
 protected:
     // Brings about the outcome of the given name.
-    [[nodiscard]] RunResult runTo(const std::string& outcome) const {
+    [[nodiscard]] RunResult runTo(const std::string& outcome) {
         if (outcome == "created") return run();
         if (outcome == "output lost") return run({.standardOutput = "/dev/full"});
         if (outcome == "GPIO failure") return run({.libraryPath = FAILING_GPIO_DIR});
-        if (outcome == "not creatable") return runAsNobody();
+        if (outcome == "not creatable") {
+            makeWorkDirUnwritable();
+            const RunResult result = runAsNobody();
+            fs::permissions(workDir, fs::perms(0755));
+            return result;
+        }
         if (outcome == "not written") return run({.fileSizeLimit = 1024});
         if (outcome == "unusable") {
             fs::create_directory(config());

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 inline const std::string banner = "\npinVigil v0.1\n(c) 2026 the pinVigil authors\n";
@@ -109,6 +111,20 @@ protected:
 
     [[nodiscard]] fs::path config() const { return workDir / "pVigConfig"; }
 
+    // The working directory, closed to the unprivileged runs' writes (to
+    // nobody's, or to the tester's own when the tests run as an ordinary
+    // user); opened again when the case ends.
+    void makeWorkDirUnwritable() {
+        fs::permissions(workDir, fs::perms(0555));
+        reopenWorkDir = true;
+    }
+
+    void TearDown() override {
+        if (reopenWorkDir) fs::permissions(workDir, fs::perms(0755));
+    }
+
+    bool reopenWorkDir = false;
+
     [[nodiscard]] RunResult run(const RunOptions& options = {}) const {
         return runProgram(command(PINVIGIL_BINARY), workDir.string(), options);
     }
@@ -123,21 +139,26 @@ protected:
 
     // Runs the program where /proc is not mounted, as in a chroot or a
     // minimal container: in a mount namespace of its own, /proc unmounted.
+    // An ordinary user's tests make that namespace in a user namespace of
+    // their own, where /proc cannot be unmounted: a tmpfs hides it, and the
+    // program runs without the namespace's privileges, as the tester.
     // tool: the words of a tool such as strace to run the program under.
     [[nodiscard]] RunResult runWithoutProc(bool asNobody, RunOptions options = {},
                                            const std::vector<std::string>& tool = {}) const {
+        const bool root = geteuid() == 0;
+        std::string hideProc = root ? "umount -l /proc" : "mount -t tmpfs noproc /proc";
 #ifdef REAL_WIRINGPI
         // The real wiringPi finds the board in /proc/cpuinfo, so that file
         // alone stays, on a plain tmpfs where procfs was.
-        const std::string script =
-            "c=$(mktemp) && cat /proc/cpuinfo >\"$c\" && umount -l /proc &&"
-            " mount -t tmpfs noproc /proc && cp \"$c\" /proc/cpuinfo && chmod 644 /proc/cpuinfo &&"
-            " rm \"$c\" &&"
-            " exec \"$@\"";
+        if (root) hideProc += " && mount -t tmpfs noproc /proc";
+        const std::string script = "c=$(mktemp) && cat /proc/cpuinfo >\"$c\" && " + hideProc +
+                                   " && cp \"$c\" /proc/cpuinfo && chmod 644 /proc/cpuinfo && rm \"$c\" &&"
+                                   " exec \"$@\"";
 #else
-        const std::string script = "umount -l /proc && exec \"$@\"";
+        const std::string script = hideProc + " && exec \"$@\"";
 #endif
-        std::vector<std::string> words = {"unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh"};
+        std::vector<std::string> words = {"unshare", root ? "-m" : "-Urm", "--propagation", "private",
+                                          "sh",      "-c", script,           "sh"};
         const std::vector<std::string> noLeakCheck = withoutLeakCheck();
         words.insert(words.end(), noLeakCheck.begin(), noLeakCheck.end());
         words.insert(words.end(), tool.begin(), tool.end());
@@ -146,7 +167,9 @@ protected:
         // a RUNPATH relative to the program is lost: the library is named
         // on the library path instead.
         options.libraryPath = fs::path(PINVIGIL_LIBRARY).parent_path().string();
-        if (asNobody) {
+        if (!root) {
+            words.insert(words.end(), {"setpriv", "--inh-caps=-all", "--bounding-set=-all"});
+        } else if (asNobody) {
             words.insert(words.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
             program = suiteDir / "bin" / "pinVigil";
             options.libraryPath = (suiteDir / "bin").string();
@@ -180,7 +203,8 @@ protected:
         return runUnder(tool);
     }
 
-    // Runs the copy of the program as nobody.
+    // Runs the copy of the program as nobody; where the tests run as an
+    // ordinary user, as that user, who is unprivileged already.
     [[nodiscard]] RunResult runAsNobody(RunOptions options = {}) const {
         options.dropPrivileges = true;
         options.libraryPath = (suiteDir / "bin").string();

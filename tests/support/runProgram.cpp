@@ -59,7 +59,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || signal(SIGXFSZ, SIG_DFL) == SIG_ERR) _exit(125);
     }
     if (options.fileModeMask >= 0) umask(static_cast<mode_t>(options.fileModeMask));
-    if (options.dropPrivileges) {
+    // An ordinary user's tests are unprivileged already, and run as they are.
+    if (options.dropPrivileges && geteuid() == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(nobodyId) != 0 || setuid(nobodyId) != 0) _exit(125);
     }
     execvpe(argv[0], argv, envp);  // an emulator is found on PATH
