@@ -2,6 +2,7 @@
 
 #include "runProgram.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,15 @@ namespace {
 
 bool isRoot() {
     return geteuid() == 0;
+}
+
+// The initial user namespace maps every user id to itself.
+bool inTheInitialUserNamespace() {
+    std::ifstream map("/proc/self/uid_map");
+    unsigned long inside = 1;
+    unsigned long outside = 1;
+    unsigned long count = 0;
+    return map >> inside >> outside >> count && inside == 0 && outside == 0 && count == 4294967295UL;
 }
 
 RunResult runTool(const std::vector<std::string>& words) {
@@ -39,6 +49,8 @@ std::string whyFuseCannotMount(FuseKind kind) {
     if (fuse < 0) return "FUSE is not open to this user (/dev/fuse cannot be opened)";
     close(fuse);
     if (access(FUSERMOUNT, X_OK) != 0) return "FUSE needs " FUSERMOUNT " for an ordinary user";
+    if (!inTheInitialUserNamespace())
+        return "FUSE needs " FUSERMOUNT " set-user-ID, which a user namespace (a simulated board's) ignores";
     return "";
 }
 
