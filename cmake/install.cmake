@@ -97,6 +97,28 @@ install(CODE [[
   endforeach()
 ]])
 
+# What an install onto this machine put there, for the uninstall script
+# (cmake -P build/uninstall.cmake): the files and the directories it
+# created. A staged install (DESTDIR), as a package build makes, leaves the
+# record alone. Both records exist before the install, made by the user
+# who configured, so an install with sudo writes into them and leaves no
+# file in the build tree that its user cannot change.
+file(TOUCH "${PROJECT_BINARY_DIR}/install_manifest.txt" "${PROJECT_BINARY_DIR}/uninstall_manifest.txt")
+install(CODE "set(pinvigilRecord [[${PROJECT_BINARY_DIR}/uninstall_manifest.txt]])")
+install(CODE [[
+  if("$ENV{DESTDIR}" STREQUAL "" AND NOT CPACK_GENERATOR)
+    set(pinvigilInstalled ${CMAKE_INSTALL_MANIFEST_FILES})
+    foreach(dir IN LISTS pinvigilNewDirs)
+      list(APPEND pinvigilInstalled "${dir}/")
+    endforeach()
+    list(JOIN pinvigilInstalled "
+" pinvigilInstalled)
+    file(WRITE "${pinvigilRecord}" "${pinvigilInstalled}
+")
+  endif()
+]])
+configure_file(cmake/uninstall.cmake.in "${PROJECT_BINARY_DIR}/uninstall.cmake" @ONLY)
+
 set(PINVIGIL_MAINTAINER "pinVigil authors <pinvigil@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
