@@ -548,3 +548,79 @@ TEST_F(ReadmeOutcomes, AreWhatTheProgramPrints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The commands of the README's crontab lines, after their five time fields.
+std::vector<std::string> cronCommandsInTheReadme() {
+    std::istringstream readme(readFile(README_FILE));
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(readme, line);)
+        if (line.starts_with("    * * * * * ")) commands.push_back(line.substr(14));
+    return commands;
+}
+
+// The cron command with the installed program's path replaced by the
+// build's, behind its emulator if any.
+std::string withTheBuiltProgram(std::string cron) {
+    std::string program;
+    for (const std::string& word : command(PINVIGIL_BINARY))
+        program.append(program.empty() ? "" : " ").append(word);
+    for (const std::string installed : {"/usr/local/bin/pinVigil", "/usr/bin/pinVigil"}) {
+        const std::size_t at = cron.find(installed);
+        if (at != std::string::npos) return cron.replace(at, installed.size(), program);
+    }
+    ADD_FAILURE() << "no installed program in: " << cron;
+    return cron;
+}
+
+class ReadmeCronLines : public EndToEnd {
+protected:
+    // Runs a cron command as cron does: by /bin/sh in the user's home, with
+    // nothing in the environment but HOME, PATH and SHELL as cron sets them.
+    [[nodiscard]] RunResult runAsCron(const std::string& cron, const fs::path& home, RunOptions options = {}) const {
+        return runProgram({"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh",
+                           "-c", withTheBuiltProgram(cron)},
+                          home.string(), options);
+    }
+};
+
+// Each line works for whoever owns the crontab, stays quiet while the runs
+// end with 0, and reports any other ending with its status.
+TEST_F(ReadmeCronLines, AreQuietOnSuccessAndReportEveryFailure) {
+    const std::vector<std::string> crons = cronCommandsInTheReadme();
+    ASSERT_EQ(crons.size(), 2U) << "one line for each way of installing";
+    std::string manual = readFile(MANUAL_PAGE);
+    for (std::size_t at = manual.find("\\-"); at != std::string::npos; at = manual.find("\\-", at))
+        manual.erase(at, 1);
+    EXPECT_NE(manual.find(crons[0]), std::string::npos) << "the manual page's example differs";
+    for (std::size_t i = 0; i < crons.size(); ++i) {
+        SCOPED_TRACE(crons[i]);
+        const fs::path home = workDir / ("home" + std::to_string(i));
+        const fs::path watcher = home / "watcher";
+        fs::create_directories(home);
+        const RunResult missingDirectory = runAsCron(crons[i], home);
+        EXPECT_NE(missingDirectory.err.find("status 2 in " + watcher.string()), std::string::npos)
+            << missingDirectory.err;
+        fs::create_directory(watcher);
+        for (const char* run : {"created", "reported"}) {
+            SCOPED_TRACE(run);
+            const RunResult quiet = runAsCron(crons[i], home);
+            EXPECT_EQ(quiet.status, 0);
+            EXPECT_EQ(quiet.out + quiet.err, "");
+        }
+        EXPECT_EQ(readFile(watcher / "pVigConfig"), defaultTemplate);
+        fs::remove(watcher / "pVigConfig");
+        fs::create_directory(watcher / "pVigConfig");
+        const RunResult unusableFile = runAsCron(crons[i], home);
+        EXPECT_NE(unusableFile.err.find("status 98 in " + watcher.string() + ":"), std::string::npos)
+            << unusableFile.err;
+        EXPECT_NE(unusableFile.err.find("ist nicht lesbar oder keine regulaere Datei"), std::string::npos);
+        fs::remove(watcher / "pVigConfig");
+        const RunResult notWritten = runAsCron(crons[i], home, {.fileSizeLimit = 1024});
+        EXPECT_NE(notWritten.err.find("status 99 in " + watcher.string() + ":"), std::string::npos) << notWritten.err;
+        EXPECT_EQ(entries(watcher), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
