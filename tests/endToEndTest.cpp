@@ -251,15 +251,16 @@ TEST_F(EndToEnd, WithoutProcAFileGoneAtTheReopenIsMissing) {
 // delays a run only briefly, and it then does its work all the same.
 TEST_F(EndToEnd, ATurnKeptByAnotherProgramDoesNotStopTheRun) {
     const int dir = open(workDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(dir, 0);
-    ASSERT_EQ(flock(dir, LOCK_EX), 0);
+    const bool kept = dir >= 0 && flock(dir, LOCK_EX) == 0;
     const RunResult first = run();
+    const RunResult second = run();
+    if (dir >= 0) close(dir);
+    ASSERT_TRUE(kept);
     EXPECT_FALSE(first.timedOut);
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.out, banner + notFound);
+    EXPECT_EQ(second.out, banner + found + defaultReport);
     EXPECT_EQ(readFile(config()), defaultTemplate);
-    EXPECT_EQ(run().out, banner + found + defaultReport);
-    close(dir);
 }
 
 // What the working directory holds when a run starts.
@@ -504,7 +505,7 @@ protected:
         if (outcome == "GPIO failure") return run({.libraryPath = FAILING_GPIO_DIR});
         if (outcome == "not creatable") {
             makeWorkDirUnwritable();
-            const RunResult result = runAsNobody();
+            RunResult result = runAsNobody();
             fs::permissions(workDir, fs::perms(0755));
             return result;
         }
@@ -574,16 +575,15 @@ std::string withTheBuiltProgram(std::string cron) {
     return cron;
 }
 
-class ReadmeCronLines : public EndToEnd {
-protected:
-    // Runs a cron command as cron does: by /bin/sh in the user's home, with
-    // nothing in the environment but HOME, PATH and SHELL as cron sets them.
-    [[nodiscard]] RunResult runAsCron(const std::string& cron, const fs::path& home, RunOptions options = {}) const {
-        return runProgram({"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh",
-                           "-c", withTheBuiltProgram(cron)},
-                          home.string(), options);
-    }
-};
+// Runs a cron command as cron does: by /bin/sh in the user's home, with
+// nothing in the environment but HOME, PATH and SHELL as cron sets them.
+RunResult runAsCron(const std::string& cron, const fs::path& home, const RunOptions& options = {}) {
+    return runProgram({"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh", "-c",
+                       withTheBuiltProgram(cron)},
+                      home.string(), options);
+}
+
+class ReadmeCronLines : public EndToEnd {};
 
 // Each line works for whoever owns the crontab, stays quiet while the runs
 // end with 0, and reports any other ending with its status.

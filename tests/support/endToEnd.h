@@ -157,8 +157,8 @@ protected:
 #else
         const std::string script = hideProc + " && exec \"$@\"";
 #endif
-        std::vector<std::string> words = {"unshare", root ? "-m" : "-Urm", "--propagation", "private",
-                                          "sh",      "-c", script,           "sh"};
+        std::vector<std::string> words = {
+            "unshare", root ? "-m" : "-Urm", "--propagation", "private", "sh", "-c", script, "sh"};
         const std::vector<std::string> noLeakCheck = withoutLeakCheck();
         words.insert(words.end(), noLeakCheck.begin(), noLeakCheck.end());
         words.insert(words.end(), tool.begin(), tool.end());
