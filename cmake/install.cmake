@@ -1,9 +1,9 @@
-# Installation and the Debian package (cpack -G DEB in the build directory).
-# A bundled stand-in libwiringPi goes to a private directory that only
-# pinVigil finds, through a RUNPATH relative to the executable: it never
-# poses as the system's libwiringPi. The package is laid out as Debian's
-# checker, lintian, expects: stripped programs, a compressed manual page,
-# a machine-readable copyright file and a compressed changelog.
+# Installation, which the Debian package (debian/) uses as well. A bundled
+# stand-in libwiringPi goes to a private directory that only pinVigil
+# finds, through a RUNPATH relative to the executable: it never poses as
+# the system's libwiringPi. The install is laid out as Debian's checker,
+# lintian, expects: a compressed manual page, a machine-readable copyright
+# file and a compressed changelog.
 
 # Documentation under the package's name; an empty entry, as GoogleTest's
 # build may leave it, means the default too.
@@ -106,90 +106,37 @@ install(CODE [[
 file(TOUCH "${PROJECT_BINARY_DIR}/install_manifest.txt" "${PROJECT_BINARY_DIR}/uninstall_manifest.txt")
 install(CODE "set(pinvigilRecord [[${PROJECT_BINARY_DIR}/uninstall_manifest.txt]])")
 install(CODE [[
-  if("$ENV{DESTDIR}" STREQUAL "" AND NOT CPACK_GENERATOR)
+  if("$ENV{DESTDIR}" STREQUAL "")
     set(pinvigilInstalled ${CMAKE_INSTALL_MANIFEST_FILES})
     foreach(dir IN LISTS pinvigilNewDirs)
       list(APPEND pinvigilInstalled "${dir}/")
     endforeach()
-    list(JOIN pinvigilInstalled "
-" pinvigilInstalled)
-    file(WRITE "${pinvigilRecord}" "${pinvigilInstalled}
-")
+    list(JOIN pinvigilInstalled "\n" pinvigilInstalled)
+    file(WRITE "${pinvigilRecord}" "${pinvigilInstalled}\n")
   endif()
 ]])
 configure_file(cmake/uninstall.cmake.in "${PROJECT_BINARY_DIR}/uninstall.cmake" @ONLY)
 
-set(PINVIGIL_MAINTAINER "pinVigil authors <pinvigil@example.org>"
-    CACHE STRING "Maintainer named in the Debian package")
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME pinvigil)
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration of a GPIO event watcher for the Raspberry Pi")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "pinVigil creates the commented default configuration file pVigConfig of a\n"
-    "GPIO event watcher in its working directory, or reads back and reports\n"
-    "its first three settings: input pin, output switch and output pin.")
-string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PINVIGIL_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-# What dh_strip and the package's reproducibility ask beyond that, done on
-# the staged files: see the script.
-set(CPACK_PINVIGIL_OBJCOPY "${CMAKE_OBJCOPY}")
-set(CPACK_PINVIGIL_AR "${CMAKE_AR}")
-set(CPACK_PINVIGIL_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpackProject.cmake")
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpackStaged.cmake")
-set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpackPacked.cmake")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-
-if(CMAKE_CROSSCOMPILING)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
-  endif()
+# What the Debian package (debian/rules) declares the program needs, in
+# package-depends in the build directory: the C library it was built
+# against, and wiringPi unless it carries the stand-in; with the runtime
+# dynamic, also the C++ runtime. Declared by hand: dpkg-shlibdeps knows
+# only the host's libraries, and it misses that packed relative relocations
+# need a C library that knows them (the one built against does).
+execute_process(COMMAND "${CMAKE_C_COMPILER}" -E -dM -include features.h -x c /dev/null
+                OUTPUT_VARIABLE libcMacros RESULT_VARIABLE libcMacrosFailed)
+if(libcMacrosFailed OR NOT libcMacros MATCHES "#define __GLIBC__ ([0-9]+)")
+  message(FATAL_ERROR "cannot tell the version of the C library the program is built against")
 endif()
-# Debian's armhf is ARMv7; on an ARMv6 board its code stops with "Illegal
-# instruction", so the package refuses to install there.
-if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL "armhf")
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/armhf/preinst")
+set(glibcVersion "${CMAKE_MATCH_1}")
+string(REGEX MATCH "#define __GLIBC_MINOR__ ([0-9]+)" _ "${libcMacros}")
+string(APPEND glibcVersion ".${CMAKE_MATCH_1}")
+set(depends "libc6 (>= ${glibcVersion})")
+if(NOT PINVIGIL_STATIC_RUNTIME)
+  list(APPEND depends "libstdc++6 (>= 12)" "libgcc-s1")
 endif()
-
-if(PINVIGIL_STATIC_RUNTIME OR CMAKE_CROSSCOMPILING)
-  # The program needs the C library it was built against, and wiringPi
-  # unless it carries the stand-in; with the runtime dynamic, also the C++
-  # runtime. Declared by hand: dpkg-shlibdeps knows only the host's
-  # libraries, and it misses that packed relative relocations need a C
-  # library that knows them (the one built against does).
-  execute_process(COMMAND "${CMAKE_C_COMPILER}" -E -dM -include features.h -x c /dev/null
-                  OUTPUT_VARIABLE libcMacros RESULT_VARIABLE libcMacrosFailed)
-  if(libcMacrosFailed OR NOT libcMacros MATCHES "#define __GLIBC__ ([0-9]+)")
-    message(FATAL_ERROR "cannot tell the version of the C library the program is built against")
-  endif()
-  set(glibcVersion "${CMAKE_MATCH_1}")
-  string(REGEX MATCH "#define __GLIBC_MINOR__ ([0-9]+)" _ "${libcMacros}")
-  string(APPEND glibcVersion ".${CMAKE_MATCH_1}")
-  set(depends "libc6 (>= ${glibcVersion})")
-  if(NOT PINVIGIL_STATIC_RUNTIME)
-    list(APPEND depends "libstdc++6 (>= 12)" "libgcc-s1")
-  endif()
-  if(NOT PINVIGIL_WIRINGPI_BUNDLED)
-    list(APPEND depends wiringpi)
-  endif()
-  list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-else()
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  if(PINVIGIL_WIRINGPI_STANDIN)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}")
-  endif()
-  if(PINVIGIL_WIRINGPI_STANDIN AND NOT PINVIGIL_WIRINGPI_BUNDLED)
-    # Linked through the interface only: the target's wiringPi is meant.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS wiringpi)
-  endif()
+if(NOT PINVIGIL_WIRINGPI_BUNDLED)
+  list(APPEND depends wiringpi)
 endif()
-
-include(CPack)
+list(JOIN depends ", " depends)
+file(WRITE "${PROJECT_BINARY_DIR}/package-depends" "${depends}\n")

@@ -7,12 +7,13 @@ nonDebianModes() {
   dpkg-deb -c "$1" | awk '($1 ~ /^d/ && $1 != "drwxr-xr-x") || ($1 ~ /^-/ && $1 != "-rwxr-xr-x" && $1 != "-rw-r--r--")'
 }
 
-# The tags `lintian -I --pedantic` gives the package DEB beyond the two that
-# Debian's default flags leave: symbols are bound lazily (no BIND_NOW), and
-# the program makes no call that fortification could check.
+# The tags `lintian -I --pedantic` gives the packages DEB... beyond the two
+# that Debian's default flags leave: symbols are bound lazily (no BIND_NOW),
+# and the program makes no call that fortification could check. A -dbgsym
+# package goes with its package, whose documentation it links to.
 unexpectedLintianTags() {
   local tags
-  tags=$(lintian -I --pedantic --tag-display-limit 0 "$1" 2> >(grep -v 'running with root privileges' >&2)) ||
+  tags=$(lintian -I --pedantic --tag-display-limit 0 "$@" 2> >(grep -v 'running with root privileges' >&2)) ||
     { echo "lintian failed: $tags"; return; }
   grep -v -E ': (hardening-no-bindnow|hardening-no-fortify-functions) ' <<<"$tags" | grep . || true
 }
