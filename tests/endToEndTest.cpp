@@ -223,6 +223,7 @@ TEST_F(EndToEnd, LinkToARegularFileIsReadAsUsual) {
 
 TEST_F(EndToEnd, WithoutProcAReadableFileIsReported) {
     if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
+    if (const std::string why = whyNoMountNamespace(); !why.empty()) GTEST_SKIP() << why;
     writeFile(config(), "3\n1\n4\n");
     const RunResult result = runWithoutProc(false);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -238,6 +239,7 @@ TEST_F(EndToEnd, WithoutProcAReadableFileIsReported) {
 // fail), so the run reads it, as after a lost race.
 TEST_F(EndToEnd, WithoutProcAFileGoneAtTheReopenIsMissing) {
     if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
+    if (const std::string why = whyNoMountNamespace(); !why.empty()) GTEST_SKIP() << why;
     writeFile(config(), "3\n1\n4\n");
     const RunResult result = runWithoutProc(false, {},
                                             {STRACE, "-qq", "-o", "/dev/null", "-P", "pVigConfig", "-e", "trace=openat",
@@ -431,6 +433,7 @@ TEST_P(UnusableConfig, IsLeftAsItWasAndEndsWith98) {
 // refuse the same things.
 TEST_P(UnusableConfig, IsLeftAsItWasWithoutProcToo) {
     if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
+    if (const std::string why = whyNoMountNamespace(); !why.empty()) GTEST_SKIP() << why;
     expectLeftAsItWasAfter98(false);
 }
 

@@ -54,6 +54,33 @@ inline std::vector<std::string> withoutLeakCheck() {
     return {"env", "ASAN_OPTIONS=" + std::string(options == nullptr ? "" : options) + ":detect_leaks=0"};
 }
 
+// True when / is a mount point, as it is outside a plain chroot: only then
+// can a new mount namespace make all its mounts private at once.
+inline bool rootIsAMountPoint() {
+    std::ifstream info("/proc/self/mountinfo");
+    for (std::string line; std::getline(info, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (fields >> id >> parent >> device >> root >> point && point == "/") return true;
+    }
+    return false;
+}
+
+// Why a case cannot have a mount namespace of its own here, in one line;
+// empty when it can. As root it always can; an ordinary user needs a user
+// namespace, which a chroot cannot make.
+inline std::string whyNoMountNamespace() {
+    static const std::string why = [] {
+        if (geteuid() == 0) return std::string();
+        const RunResult tried = runProgram({"unshare", "-Urm", "true"}, "/", {});
+        return tried.status == 0 ? std::string()
+                                 : std::string(
+                                       "an ordinary user's mount namespace needs a user namespace, which cannot "
+                                       "be made here (a chroot, or user namespaces turned off)");
+    }();
+    return why;
+}
+
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -146,7 +173,11 @@ protected:
     [[nodiscard]] RunResult runWithoutProc(bool asNobody, RunOptions options = {},
                                            const std::vector<std::string>& tool = {}) const {
         const bool root = geteuid() == 0;
+        // In a chroot whose root is no mount point, /proc is made private
+        // before it is touched, so that nothing reaches the outer namespace.
+        const bool chrooted = !rootIsAMountPoint();
         std::string hideProc = root ? "umount -l /proc" : "mount -t tmpfs noproc /proc";
+        if (chrooted) hideProc = "mount --make-rprivate /proc && " + hideProc;
 #ifdef REAL_WIRINGPI
         // The real wiringPi finds the board in /proc/cpuinfo, so that file
         // alone stays, on a plain tmpfs where procfs was.
@@ -158,7 +189,8 @@ protected:
         const std::string script = hideProc + " && exec \"$@\"";
 #endif
         std::vector<std::string> words = {
-            "unshare", root ? "-m" : "-Urm", "--propagation", "private", "sh", "-c", script, "sh"};
+            "unshare", root ? "-m" : "-Urm", "--propagation", chrooted ? "unchanged" : "private", "sh", "-c", script,
+            "sh"};
         const std::vector<std::string> noLeakCheck = withoutLeakCheck();
         words.insert(words.end(), noLeakCheck.begin(), noLeakCheck.end());
         words.insert(words.end(), tool.begin(), tool.end());
