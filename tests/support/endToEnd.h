@@ -59,9 +59,11 @@ inline std::vector<std::string> withoutLeakCheck() {
 inline bool rootIsAMountPoint() {
     std::ifstream info("/proc/self/mountinfo");
     for (std::string line; std::getline(info, line);) {
+        // The fifth field is the mount point.
         std::istringstream fields(line);
-        std::string id, parent, device, root, point;
-        if (fields >> id >> parent >> device >> root >> point && point == "/") return true;
+        std::string field;
+        for (int i = 0; i < 5 && fields >> field; ++i)
+            if (i == 4 && field == "/") return true;
     }
     return false;
 }
