@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,7 @@ void CrashSafety::killAtEveryCall(const std::vector<std::string>& injections, co
 // a plain rename once the name is seen to be free.
 struct Filesystem {
     const char* name;
-    bool fuse;
-    FuseKind kind;                    // when fuse
+    std::optional<FuseKind> fuse;     // none: the local disk
     std::vector<std::string> naming;  // what the line that gives the name holds
 };
 
@@ -168,10 +168,10 @@ void PrintTo(const Filesystem& f, std::ostream* os) {
 const std::vector<std::string> plainRename = {"rename", "\"pVigConfig\"", ") = 0"};
 
 const Filesystem filesystems[] = {
-    {"LocalDisk", false, FuseKind::bindfs, {"renameat2(", "\"pVigConfig\", RENAME_NOREPLACE) = 0"}},
-    {"Bindfs", true, FuseKind::bindfs, {"linkat(", "\"pVigConfig\", 0) = 0"}},
-    {"Fat", true, FuseKind::fat, plainRename},
-    {"Exfat", true, FuseKind::exfat, plainRename},
+    {"LocalDisk", std::nullopt, {"renameat2(", "\"pVigConfig\", RENAME_NOREPLACE) = 0"}},
+    {"Bindfs", FuseKind::bindfs, {"linkat(", "\"pVigConfig\", 0) = 0"}},
+    {"Fat", FuseKind::fat, plainRename},
+    {"Exfat", FuseKind::exfat, plainRename},
 };
 
 // The working directory of each case, on the filesystem of the parameter:
@@ -181,14 +181,13 @@ class OnEachFilesystem : public CrashSafety, public testing::WithParamInterface<
 protected:
     void SetUp() override {
         CrashSafety::SetUp();
-        const Filesystem& filesystem = GetParam();
-        if (!filesystem.fuse) return;
-        const std::string missing = whyFuseCannotMount(filesystem.kind);
+        const std::optional<FuseKind> fuse = GetParam().fuse;
+        if (!fuse) return;
+        const std::string missing = whyFuseCannotMount(*fuse);
         if (!missing.empty()) GTEST_SKIP() << missing;
-        const std::string source = workDir.string() + (filesystem.kind == FuseKind::bindfs ? ".disk" : ".img");
-        if (filesystem.kind == FuseKind::bindfs) fs::create_directory(source);
+        const std::string source = workDir.string() + (*fuse == FuseKind::bindfs ? ".disk" : ".img");
         std::string error;
-        mount = mountFuse(filesystem.kind, source, workDir.string(), {}, error);
+        mount = mountFuse(*fuse, source, workDir.string(), {}, error);
         ASSERT_EQ(error, "");
     }
 
@@ -409,7 +408,6 @@ TEST_F(CrashSafety, AFileDeletedBehindAFuseCacheIsCreatedAgain) {
     const std::string missing = whyFuseCannotMount(FuseKind::bindfs);
     if (!missing.empty()) GTEST_SKIP() << missing;
     const fs::path backing = workDir.string() + ".disk";
-    fs::create_directory(backing);
     std::string error;
     FuseMount mount = mountFuse(FuseKind::bindfs, backing, workDir, {"-o", "entry_timeout=30,attr_timeout=30"}, error);
     ASSERT_EQ(error, "");

@@ -2,11 +2,13 @@
 
 #include "runProgram.h"
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +62,10 @@ FuseMount mountFuse(FuseKind kind, const std::string& source, const std::string&
     std::vector<std::string> words;
     switch (kind) {
     case FuseKind::bindfs:
+        if (mkdir(source.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = "cannot make the backing directory " + source;
+            return mount;
+        }
         words = {BINDFS};
         // Without user_allow_other in /etc/fuse.conf an ordinary user may
         // not offer the mount to others, which bindfs asks for by default.

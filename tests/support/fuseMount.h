@@ -18,7 +18,7 @@ struct FuseMount {
 std::string whyFuseCannotMount(FuseKind kind);
 
 // Mounts kind over point. source is the backing directory for bindfs and
-// the image file (made here) for FAT and exFAT. options are further bindfs
+// the image file for FAT and exFAT, either made here. options are further bindfs
 // options. On failure, error says why and nothing stays mounted.
 FuseMount mountFuse(FuseKind kind, const std::string& source, const std::string& point,
                     const std::vector<std::string>& options, std::string& error);

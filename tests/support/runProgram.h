@@ -9,8 +9,8 @@ struct RunOptions {
     std::vector<std::string> args{};
     std::string libraryPath{};  // LD_LIBRARY_PATH for the child; empty: unset
     std::string standardInput = "/dev/null";
-    std::string
-        standardOutput{};  // a file to write to instead of the pipe; "-": closed; "|": a pipe whose reader is gone
+    // A file to write to instead of the pipe; "-": closed; "|": a pipe whose reader is gone.
+    std::string standardOutput{};
     bool dropPrivileges = false;  // run as nobody (uid and gid 65534) when root; else as the tester
     bool removeWorkDir = false;   // remove the (empty) working directory before the start
     long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: inherited
