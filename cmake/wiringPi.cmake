@@ -1,8 +1,11 @@
 # Chooses the wiringPi that pinVigil links. The program always loads a
 # shared libwiringPi.so at run time, so another one first on the library
 # path replaces it. PINVIGIL_WIRINGPI is one of
-#   AUTO      a wiringPi installed for the target if CMake finds one, else
-#             the host stand-in, bundled privately;
+#   AUTO      a wiringPi installed for the target if CMake finds one, else,
+#             on a target that is no ARM machine (so no Raspberry Pi), the
+#             host stand-in, bundled privately; for an ARM target without
+#             an installed wiringPi configuration fails, since a stand-in
+#             there would report GPIO set up on a Pi that has no wiringPi;
 #   SYSTEM    an installed wiringPi, or configuration fails;
 #   STANDIN   the host stand-in, a libwiringPi.so whose set-up succeeds,
 #             bundled privately, for machines without GPIO;
@@ -32,12 +35,17 @@ if(WIRINGPI_LIBRARY AND NOT PINVIGIL_WIRINGPI STREQUAL "STANDIN")
   add_library(wiringPi::wiringPi SHARED IMPORTED)
   set_target_properties(wiringPi::wiringPi PROPERTIES IMPORTED_LOCATION "${WIRINGPI_LIBRARY}")
   message(STATUS "wiringPi: installed library ${WIRINGPI_LIBRARY}")
+elseif(PINVIGIL_WIRINGPI STREQUAL "AUTO" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|aarch64)")
+  # A leading blank keeps CMake from wrapping the line.
+  message(FATAL_ERROR " no wiringPi is installed for this ARM target (${CMAKE_SYSTEM_PROCESSOR}): install the "
+                      "package wiringpi, or configure with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO "
+                      "set-up always succeeds")
 elseif(PINVIGIL_WIRINGPI STREQUAL "SYSTEM")
   message(FATAL_ERROR "PINVIGIL_WIRINGPI is SYSTEM, but no libwiringPi was found "
                       "(give its prefix in CMAKE_PREFIX_PATH, or the library as WIRINGPI_LIBRARY)")
 else()
   set(PINVIGIL_WIRINGPI_STANDIN ON)
-  add_library(wiringPi SHARED standin/wiringPi/wiringPi.c)
+  add_library(wiringPi SHARED "${CMAKE_CURRENT_LIST_DIR}/../standin/wiringPi/wiringPi.c")
   # The C library as a stated prerequisite, as for any shared library,
   # although the stand-in calls nothing of it.
   target_link_options(wiringPi PRIVATE "LINKER:--no-as-needed")
