@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <iostream>
@@ -115,21 +116,49 @@ std::string callName(const std::string& line) {
     return line.substr(0, line.find('('));
 }
 
-// Every call from the first that names pVigConfig to the end of the run.
-std::vector<CrashPoint> crashPoints(const Trace& lines) {
+// Whether a traced call is one of the program's own file calls in dir: the
+// program names its files only relative to the working directory or to a
+// descriptor of it, and strace -y shows every descriptor's path. An
+// emulator's calls never look so: they are its own (futex, say), or name
+// the absolute path when it resolves the program's names (readlink).
+bool isAProgramCallIn(const std::string& line, const fs::path& dir) {
+    if (line.find("\"pVigConfig\"") != std::string::npos || line.find("\".pVigConfig.") != std::string::npos)
+        return true;
+    // A descriptor such as 3</dir>, not AT_FDCWD</dir> beside an absolute path.
+    const std::string descriptor = "<" + dir.string();
+    for (std::size_t at = line.find(descriptor); at != std::string::npos; at = line.find(descriptor, at + 1))
+        if (at > 0 && std::isdigit(static_cast<unsigned char>(line[at - 1])) != 0) return true;
+    return false;
+}
+
+// The program's own calls in dir, in order.
+Trace programCallsIn(const Trace& lines, const fs::path& dir) {
+    Trace calls;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(calls),
+                 [&](const std::string& line) { return isAProgramCallIn(line, dir); });
+    return calls;
+}
+
+// Each of the program's own calls in dir, from its first look at
+// pVigConfig on, numbered as strace counts the calls of its name. Calls
+// with no file in dir (getpid, exit_group) leave the files as the next or
+// the last one does, so killing there shows nothing more; and the emulator
+// of a cross build makes calls of its own (futex) whose number varies from
+// run to run.
+std::vector<CrashPoint> crashPoints(const Trace& lines, const fs::path& dir) {
     std::vector<CrashPoint> points;
     std::map<std::string, int> seen;
     for (const std::string& line : lines) {
         const std::string call = callName(line);
         const int nth = ++seen[call];
         if (points.empty() && line.find("\"pVigConfig\"") == std::string::npos) continue;
-        points.push_back({call, nth});
+        if (isAProgramCallIn(line, dir)) points.push_back({call, nth});
     }
     return points;
 }
 
 void CrashSafety::killAtEveryCall(const std::vector<std::string>& injections, const std::string& where) {
-    const std::vector<CrashPoint> points = crashPoints(trace(injections));
+    const std::vector<CrashPoint> points = crashPoints(trace(injections), workDir);
     fs::remove(config());
     ASSERT_FALSE(points.empty());
     const fs::path base = workDir;
@@ -232,10 +261,10 @@ TEST_P(OnEachFilesystem, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate
 }
 
 TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
-    const Trace lines = trace();
-    ASSERT_FALSE(lines.empty());
-    const auto firstLook = std::find_if(lines.begin(), lines.end(),
-                                        [](const std::string& l) { return l.find("pVigConfig") != std::string::npos; });
+    const Trace lines = programCallsIn(trace(), workDir);
+    const auto firstLook = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("\"pVigConfig\"") != std::string::npos;
+    });
     ASSERT_NE(firstLook, lines.end());
     // Nothing is looked up under the name before it is opened, and that
     // open cannot block or reach a device.

@@ -42,17 +42,51 @@ std::string makeImage(const std::string& image, const std::string& mkfs) {
     return formatted.status == 0 ? "" : failure(mkfs, formatted);
 }
 
+struct Tool {
+    FuseKind kind;
+    const char* name;
+    const char* path;  // empty: not installed
+};
+
+// The first tool that kind needs and that is not installed; null if none.
+const char* missingTool(FuseKind kind) {
+    static const Tool tools[] = {
+        {FuseKind::bindfs, "bindfs", BINDFS},
+        {FuseKind::fat, "fusefat", FUSEFAT},
+        {FuseKind::fat, "mkfs.vfat", MKFS_VFAT},
+        {FuseKind::exfat, "mount.exfat-fuse", MOUNT_EXFAT_FUSE},
+        {FuseKind::exfat, "mkfs.exfat", MKFS_EXFAT},
+        {FuseKind::exfat, "losetup", LOSETUP},
+    };
+    for (const Tool& tool : tools)
+        if (tool.kind == kind && *tool.path == '\0') return tool.name;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string whyFuseCannotMount(FuseKind kind) {
-    if (isRoot()) return "";
-    if (kind == FuseKind::exfat) return "exfat-fuse mounts only a block device, and a loop device needs root";
+    if (const char* tool = missingTool(kind))
+        return std::string(tool) + " is not installed (not every release has it for every architecture)";
     const int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (fuse < 0) return "FUSE is not open to this user (/dev/fuse cannot be opened)";
+    if (fuse < 0) {
+        if (errno == ENOENT) return "there is no /dev/fuse here (a chroot, or a container without FUSE)";
+        if (isRoot()) return "";  // a failure, not a skip: it shows in the mount
+        return "FUSE is not open to this user (/dev/fuse cannot be opened)";
+    }
     close(fuse);
-    if (access(FUSERMOUNT, X_OK) != 0) return "FUSE needs " FUSERMOUNT " for an ordinary user";
+    if (kind == FuseKind::exfat) {
+        if (!isRoot()) return "exfat-fuse mounts only a block device, and a loop device needs root";
+        if (access("/dev/loop-control", F_OK) != 0)
+            return "exfat-fuse mounts only a block device, and there are no loop devices here (no /dev/loop-control)";
+        return "";
+    }
+    if (isRoot()) return "";
+    if (*FUSERMOUNT3 == '\0' || access(FUSERMOUNT3, X_OK) != 0)
+        return "FUSE needs fusermount3 for an ordinary user, and it is not installed";
+    if (access("/etc/mtab", F_OK) != 0) return "fusermount3 needs /etc/mtab, which this root lacks";
     if (!inTheInitialUserNamespace())
-        return "FUSE needs " FUSERMOUNT " set-user-ID, which a user namespace (a simulated board's) ignores";
+        return "FUSE needs " FUSERMOUNT3 " set-user-ID, which a user namespace (a simulated board's) ignores";
     return "";
 }
 
@@ -91,13 +125,14 @@ FuseMount mountFuse(FuseKind kind, const std::string& source, const std::string&
         break;
     }
     }
+    // Set first: a tool that fails after it has mounted (one that cannot
+    // record the mount, say) must not leave the mount behind.
+    mount.point = point;
     const RunResult mounted = runTool(words);
     if (mounted.status != 0) {
         error = failure(words.front(), mounted);
         unmountFuse(mount);
-        return mount;
     }
-    mount.point = point;
     return mount;
 }
 
@@ -105,7 +140,7 @@ bool unmountFuse(FuseMount& mount) {
     bool done = true;
     if (!mount.point.empty()) {
         const std::vector<std::string> unmount =
-            isRoot() ? std::vector<std::string>{"umount"} : std::vector<std::string>{FUSERMOUNT, "-u"};
+            isRoot() ? std::vector<std::string>{"umount"} : std::vector<std::string>{FUSERMOUNT3, "-u"};
         std::vector<std::string> words = unmount;
         words.push_back(mount.point);
         if (runTool(words).status != 0) {

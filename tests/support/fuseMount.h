@@ -14,7 +14,10 @@ struct FuseMount {
 };
 
 // Why this user cannot mount kind here, in one line; empty when it can.
-// As root nothing is missing: a failed mount is then a failure, not a skip.
+// What only root has is never missing for root, and what a machine has is
+// never missing there: a failed mount is then a failure, not a skip. What
+// is missing is a tool, /dev/fuse or the loop devices (a chroot, a
+// container), and for an ordinary user what fusermount3 needs.
 std::string whyFuseCannotMount(FuseKind kind);
 
 // Mounts kind over point. source is the backing directory for bindfs and
