@@ -1,6 +1,7 @@
 // The console key check, each case in a fresh child process: the check keeps
 // its set-up state for the whole process, and it works on standard input.
 #include "console.h"
+#include "terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ std::string modes() {
 class KbhitOnATerminal : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        if (const std::string why = openTerminal(master, slave); !why.empty()) GTEST_SKIP() << why;
         termios term{};
         ASSERT_EQ(tcgetattr(slave, &term), 0);
         ASSERT_NE(term.c_lflag & ICANON, 0U) << "a new terminal starts in line-by-line input";

@@ -1,6 +1,7 @@
 // The built program, run in a fresh working directory per case: what it
 // prints, its exit status and what it leaves in the directory.
 #include "endToEnd.h"
+#include "terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST_F(EndToEnd, ArgumentsChangeNothing) {
 TEST_F(EndToEnd, LeavesTheTerminalInLineByLineInput) {
     int master = -1;
     int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (const std::string why = openTerminal(master, slave); !why.empty()) GTEST_SKIP() << why;
     writeFile(config(), "1\n2\n3\n");
     char terminal[64] = {};
     ASSERT_EQ(ttyname_r(slave, terminal, sizeof terminal), 0);
@@ -298,6 +299,8 @@ class LostOutput : public EndToEnd, public testing::WithParamInterface<LostOutpu
 
 TEST_P(LostOutput, EndsWithItsStatusAndLeavesTheFileSound) {
     const LostOutputCase& c = GetParam();
+    if (c.standardOutput == std::string("/dev/full") && access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "there is no /dev/full here, as in a plain chroot";
     RunOptions options{.standardOutput = c.standardOutput};
     if (c.start == Start::readableFile) writeFile(config(), "3\n1\n4\n");
     if (c.start == Start::unusableFile) fs::create_directory(config());
@@ -504,7 +507,7 @@ protected:
     // Brings about the outcome of the given name.
     [[nodiscard]] RunResult runTo(const std::string& outcome) {
         if (outcome == "created") return run();
-        if (outcome == "output lost") return run({.standardOutput = "/dev/full"});
+        if (outcome == "output lost") return run({.standardOutput = "-"});
         if (outcome == "GPIO failure") return run({.libraryPath = FAILING_GPIO_DIR});
         if (outcome == "not creatable") {
             makeWorkDirUnwritable();
