@@ -568,10 +568,10 @@ std::vector<std::string> cronCommandsInTheReadme() {
 }
 
 // The cron command with the installed program's path replaced by the
-// build's, behind its emulator if any.
-std::string withTheBuiltProgram(std::string cron) {
+// given program's, behind the emulator of a cross build if any.
+std::string withTheProgram(std::string cron, const fs::path& built) {
     std::string program;
-    for (const std::string& word : command(PINVIGIL_BINARY))
+    for (const std::string& word : command(built))
         program.append(program.empty() ? "" : " ").append(word);
     for (const std::string installed : {"/usr/local/bin/pinVigil", "/usr/bin/pinVigil"}) {
         const std::size_t at = cron.find(installed);
@@ -583,10 +583,19 @@ std::string withTheBuiltProgram(std::string cron) {
 
 // Runs a cron command as cron does: by /bin/sh in the user's home, with
 // nothing in the environment but HOME, PATH and SHELL as cron sets them.
-RunResult runAsCron(const std::string& cron, const fs::path& home, const RunOptions& options = {}) {
+RunResult runAsCron(const std::string& cron, const fs::path& home, const RunOptions& options = {},
+                    const fs::path& program = PINVIGIL_BINARY) {
     return runProgram({"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh", "-c",
-                       withTheBuiltProgram(cron)},
+                       withTheProgram(cron, program)},
                       home.string(), options);
+}
+
+// How many times the text occurs in what a run printed.
+std::size_t occurrences(const std::string& printed, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = printed.find(text); at != std::string::npos; at = printed.find(text, at + 1))
+        ++count;
+    return count;
 }
 
 class ReadmeCronLines : public EndToEnd {};
@@ -626,6 +635,18 @@ TEST_F(ReadmeCronLines, AreQuietOnSuccessAndReportEveryFailure) {
         const RunResult notWritten = runAsCron(crons[i], home, {.fileSizeLimit = 1024});
         EXPECT_NE(notWritten.err.find("status 99 in " + watcher.string() + ":"), std::string::npos) << notWritten.err;
         EXPECT_EQ(entries(watcher), std::vector<std::string>{});
+        // The real wiringPi gives its reason on standard error and ends the
+        // run with 1: reason and status make one entry of the log.
+        const fs::path gpioFails = home / "gpio-fails";
+        writeFile(gpioFails, "#!/bin/sh\necho 'wiringPiSetup: Unable to open /dev/mem or /dev/gpiomem' >&2\nexit 1\n");
+        fs::permissions(gpioFails, fs::perms(0755));
+        const RunResult gpio = runAsCron(crons[i], home, {}, gpioFails);
+        const std::string reason = "Unable to open /dev/mem or /dev/gpiomem";
+        EXPECT_EQ(occurrences(gpio.err, "pinVigil: status "), 1U) << gpio.err;
+        EXPECT_EQ(occurrences(gpio.err, reason), 1U) << gpio.err;
+        const std::size_t status = gpio.err.find("status 1 in " + watcher.string() + ":");
+        EXPECT_NE(status, std::string::npos) << gpio.err;
+        EXPECT_GT(gpio.err.find(reason), status) << "the reason is not in the status's entry: " << gpio.err;
     }
 }
 
