@@ -262,9 +262,8 @@ TEST_P(OnEachFilesystem, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate
 
 TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
     const Trace lines = programCallsIn(trace(), workDir);
-    const auto firstLook = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("\"pVigConfig\"") != std::string::npos;
-    });
+    const auto firstLook = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return l.find("\"pVigConfig\"") != std::string::npos; });
     ASSERT_NE(firstLook, lines.end());
     // Nothing is looked up under the name before it is opened, and that
     // open cannot block or reach a device.

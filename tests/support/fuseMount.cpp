@@ -50,6 +50,8 @@ struct Tool {
 
 // The first tool that kind needs and that is not installed; null if none.
 const char* missingTool(FuseKind kind) {
+    // One tool a line.
+    // clang-format off
     static const Tool tools[] = {
         {FuseKind::bindfs, "bindfs", BINDFS},
         {FuseKind::fat, "fusefat", FUSEFAT},
@@ -58,6 +60,7 @@ const char* missingTool(FuseKind kind) {
         {FuseKind::exfat, "mkfs.exfat", MKFS_EXFAT},
         {FuseKind::exfat, "losetup", LOSETUP},
     };
+    // clang-format on
     for (const Tool& tool : tools)
         if (tool.kind == kind && *tool.path == '\0') return tool.name;
     return nullptr;
