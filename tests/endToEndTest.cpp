@@ -567,11 +567,12 @@ std::vector<std::string> cronCommandsInTheReadme() {
     return commands;
 }
 
-// The cron command with the installed program's path replaced by the
-// given program's, behind the emulator of a cross build if any.
-std::string withTheProgram(std::string cron, const fs::path& built) {
+// The cron command with the installed program's path replaced by the words
+// that start another program: the build's, behind the emulator of a cross
+// build if any.
+std::string withTheProgram(std::string cron, const std::vector<std::string>& words) {
     std::string program;
-    for (const std::string& word : command(built))
+    for (const std::string& word : words)
         program.append(program.empty() ? "" : " ").append(word);
     for (const std::string installed : {"/usr/local/bin/pinVigil", "/usr/bin/pinVigil"}) {
         const std::size_t at = cron.find(installed);
@@ -584,7 +585,7 @@ std::string withTheProgram(std::string cron, const fs::path& built) {
 // Runs a cron command as cron does: by /bin/sh in the user's home, with
 // nothing in the environment but HOME, PATH and SHELL as cron sets them.
 RunResult runAsCron(const std::string& cron, const fs::path& home, const RunOptions& options = {},
-                    const fs::path& program = PINVIGIL_BINARY) {
+                    const std::vector<std::string>& program = command(PINVIGIL_BINARY)) {
     return runProgram({"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh", "-c",
                        withTheProgram(cron, program)},
                       home.string(), options);
@@ -640,7 +641,7 @@ TEST_F(ReadmeCronLines, AreQuietOnSuccessAndReportEveryFailure) {
         const fs::path gpioFails = home / "gpio-fails";
         writeFile(gpioFails, "#!/bin/sh\necho 'wiringPiSetup: Unable to open /dev/mem or /dev/gpiomem' >&2\nexit 1\n");
         fs::permissions(gpioFails, fs::perms(0755));
-        const RunResult gpio = runAsCron(crons[i], home, {}, gpioFails);
+        const RunResult gpio = runAsCron(crons[i], home, {}, {gpioFails.string()});
         const std::string reason = "Unable to open /dev/mem or /dev/gpiomem";
         EXPECT_EQ(occurrences(gpio.err, "pinVigil: status "), 1U) << gpio.err;
         EXPECT_EQ(occurrences(gpio.err, reason), 1U) << gpio.err;
