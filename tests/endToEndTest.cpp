@@ -584,11 +584,14 @@ std::string withTheProgram(std::string cron, const std::vector<std::string>& wor
 
 // Runs a cron command as cron does: by /bin/sh in the user's home, with
 // nothing in the environment but HOME, PATH and SHELL as cron sets them.
+// Where a simulated board has set qemu-user's search directory, that
+// passes through too: a Pi has no such setting.
 RunResult runAsCron(const std::string& cron, const fs::path& home, const RunOptions& options = {},
                     const std::vector<std::string>& program = command(PINVIGIL_BINARY)) {
-    return runProgram({"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "/bin/sh", "-c",
-                       withTheProgram(cron, program)},
-                      home.string(), options);
+    std::vector<std::string> words = {"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
+    if (const char* prefix = std::getenv("QEMU_LD_PREFIX")) words.push_back(std::string("QEMU_LD_PREFIX=") + prefix);
+    words.insert(words.end(), {"/bin/sh", "-c", withTheProgram(cron, program)});
+    return runProgram(words, home.string(), options);
 }
 
 // How many times the text occurs in what a run printed.
