@@ -431,14 +431,30 @@ TEST_F(CrashSafety, WithoutTheRenameFlagOrLinksAFirstRunKilledAtAnyCallLeavesNot
 
 // bindfs, as sshfs does, keeps what a name stands for in its cache for a
 // while: the file deleted in the backing directory still opens by name
-// there, but no longer for reading. It is gone, so it is created again.
-TEST_F(CrashSafety, AFileDeletedBehindAFuseCacheIsCreatedAgain) {
-    const std::string missing = whyFuseCannotMount(FuseKind::bindfs);
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    const fs::path backing = workDir.string() + ".disk";
-    std::string error;
-    FuseMount mount = mountFuse(FuseKind::bindfs, backing, workDir, {"-o", "entry_timeout=30,attr_timeout=30"}, error);
-    ASSERT_EQ(error, "");
+// there, but no longer for reading. The mount is undone however the case
+// ends.
+class BehindAFuseCache : public CrashSafety {
+protected:
+    void SetUp() override {
+        CrashSafety::SetUp();
+        backing = workDir.string() + ".disk";
+        if (const std::string missing = whyFuseCannotMount(FuseKind::bindfs); !missing.empty()) GTEST_SKIP() << missing;
+        std::string error;
+        mount = mountFuse(FuseKind::bindfs, backing, workDir, {"-o", "entry_timeout=30,attr_timeout=30"}, error);
+        ASSERT_EQ(error, "");
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(unmountFuse(mount));
+        CrashSafety::TearDown();
+    }
+
+    fs::path backing;  // the directory bindfs shows in workDir
+    FuseMount mount;
+};
+
+// The file is gone, so it is created again.
+TEST_F(BehindAFuseCache, AFileDeletedThereIsCreatedAgain) {
     ASSERT_EQ(run().status, 0);
     fs::remove(backing / "pVigConfig");
     const RunResult again = run();
@@ -447,7 +463,6 @@ TEST_F(CrashSafety, AFileDeletedBehindAFuseCacheIsCreatedAgain) {
     EXPECT_EQ(readFile(backing / "pVigConfig"), defaultTemplate);
     EXPECT_EQ(entries(backing), std::vector<std::string>{"pVigConfig"});
     EXPECT_EQ(run().out, banner + found + defaultReport);
-    EXPECT_TRUE(unmountFuse(mount));
 }
 
 struct LostRaceCase {
