@@ -37,12 +37,14 @@ int createTemporary(const char* name, std::string& temporary) {
     return -1;
 }
 
+// The stream writes through a copy of fd, which stays open for the sync
+// after the naming.
 bool writeAndSync(int fd, void (*write)(std::ostream& out)) {
-    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::out);
+    __gnu_cxx::stdio_filebuf<char> buffer(dup(fd), std::ios::out);
     std::ostream out(&buffer);
     write(out);
     out.flush();
-    return out && fsync(fd) == 0 && buffer.close() != nullptr;
+    return out && buffer.close() != nullptr && fsync(fd) == 0;
 }
 
 // What became of giving the written file its name.
@@ -89,10 +91,14 @@ Naming renameIfStillMissing(const std::string& temporary, const char* name) {
     return namingAfter(errno, {});
 }
 
-// Makes the new name durable. Its failure is not reported: the file under
-// the name is whole either way, and a power cut could at worst undo the
-// creation, which leaves no file.
-void syncWorkingDirectory() {
+// Makes the new name durable: the file first, since on FAT its size and
+// first cluster live in the directory entry that the rename made, and a
+// directory's sync leaves that entry as the rename left it (empty); then
+// the directory. Their failure is not reported: the file under the name is
+// whole either way, and a power cut could at worst undo the creation,
+// which leaves no file.
+void syncTheName(int fd) {
+    fsync(fd);
     const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     fsync(dir);
@@ -159,17 +165,25 @@ CreateResult createWholeFile(const char* name, void (*write)(std::ostream& out))
     if (fd < 0) return CreateResult::notCreated;
     if (!writeAndSync(fd, write)) {
         unlink(temporary.c_str());
+        close(fd);
         return CreateResult::notWritten;
     }
     Naming naming = renameWithoutReplacing(temporary, name);
     if (naming == Naming::unsupported) naming = linkTheName(temporary, name);
     if (naming == Naming::unsupported) naming = renameIfStillMissing(temporary, name);
+    CreateResult result = CreateResult::notCreated;
     switch (naming) {
-    case Naming::named: syncWorkingDirectory(); return CreateResult::created;
-    case Naming::taken: unlink(temporary.c_str()); return CreateResult::nameTaken;
+    case Naming::named:
+        syncTheName(fd);
+        result = CreateResult::created;
+        break;
+    case Naming::taken:
+        unlink(temporary.c_str());
+        result = CreateResult::nameTaken;
+        break;
     case Naming::failed:
-    case Naming::unsupported: break;
+    case Naming::unsupported: unlink(temporary.c_str()); break;
     }
-    unlink(temporary.c_str());
-    return CreateResult::notCreated;
+    close(fd);
+    return result;
 }

@@ -37,6 +37,6 @@ enum class CreateResult {
 // rename that never replaces or, where the filesystem refuses that (NFS,
 // FUSE), by a hard link. Where hard links are refused too (FAT and exFAT
 // through FUSE), a plain rename gives it the name once the name is seen to
-// be free just before. The directory is synced after. The temporary file
-// never outlives the call.
+// be free just before. The file, then the directory, is synced after. The
+// temporary file never outlives the call.
 CreateResult createWholeFile(const char* name, void (*write)(std::ostream& out));

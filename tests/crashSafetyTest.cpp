@@ -270,8 +270,11 @@ TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter
     // open cannot block or reach a device.
     EXPECT_TRUE(firstLook->starts_with("openat(") && firstLook->find("O_PATH") != std::string::npos) << *firstLook;
     const std::string dir = "<" + workDir.string() + ">)";
-    EXPECT_TRUE(holdsInOrder(lines, {{"fsync(", "/.pVigConfig."}, GetParam().naming, {"fsync(", dir, "= 0"}}))
-        << "the data's sync, the name, the directory's sync: not in that order";
+    // The file is synced again once named: on FAT its size lives in the
+    // directory entry that the naming made.
+    EXPECT_TRUE(holdsInOrder(
+        lines, {{"fsync(", "/.pVigConfig."}, GetParam().naming, {"fsync(", "pVigConfig"}, {"fsync(", dir, "= 0"}}))
+        << "the data's sync, the name, the file's sync, the directory's sync: not in that order";
     EXPECT_EQ(readFile(config()), defaultTemplate);
 }
 
