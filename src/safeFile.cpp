@@ -69,13 +69,12 @@ Naming renameWithoutReplacing(const std::string& temporary, const char* name) {
     return namingAfter(errno, {EINVAL, ENOSYS});
 }
 
-// Just as atomic and never replacing, on NFS too; the temporary name is
-// removed once the link stands. Filesystems without hard links refuse it
-// (EPERM, EOPNOTSUPP).
+// Just as atomic and never replacing, on NFS too; the caller removes the
+// temporary name once the file is closed. Filesystems without hard links
+// refuse it (EPERM, EOPNOTSUPP).
 Naming linkTheName(const std::string& temporary, const char* name) {
     if (linkat(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, 0) != 0)
         return namingAfter(errno, {EPERM, EOPNOTSUPP, ENOSYS, EINVAL});
-    unlink(temporary.c_str());
     return Naming::named;
 }
 
@@ -91,14 +90,10 @@ Naming renameIfStillMissing(const std::string& temporary, const char* name) {
     return namingAfter(errno, {});
 }
 
-// Makes the new name durable: the file first, since on FAT its size and
-// first cluster live in the directory entry that the rename made, and a
-// directory's sync leaves that entry as the rename left it (empty); then
-// the directory. Their failure is not reported: the file under the name is
-// whole either way, and a power cut could at worst undo the creation,
-// which leaves no file.
-void syncTheName(int fd) {
-    fsync(fd);
+// Makes the new name durable. Its failure is not reported: the file under
+// the name is whole either way, and a power cut could at worst undo the
+// creation, which leaves no file.
+void syncWorkingDirectory() {
     const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     fsync(dir);
@@ -163,27 +158,31 @@ CreateResult createWholeFile(const char* name, void (*write)(std::ostream& out))
     std::string temporary;
     const int fd = createTemporary(name, temporary);
     if (fd < 0) return CreateResult::notCreated;
-    if (!writeAndSync(fd, write)) {
-        unlink(temporary.c_str());
-        close(fd);
-        return CreateResult::notWritten;
+    const bool written = writeAndSync(fd, write);
+    Naming naming = Naming::failed;
+    bool linked = false;
+    if (written) {
+        naming = renameWithoutReplacing(temporary, name);
+        if (naming == Naming::unsupported) {
+            naming = linkTheName(temporary, name);
+            linked = naming == Naming::named;
+        }
+        if (naming == Naming::unsupported) naming = renameIfStillMissing(temporary, name);
+        // Synced again once named: on FAT the file's size and first cluster
+        // live in the directory entry that the naming made, which the
+        // directory's sync leaves as the rename left it (empty).
+        if (naming == Naming::named) fsync(fd);
     }
-    Naming naming = renameWithoutReplacing(temporary, name);
-    if (naming == Naming::unsupported) naming = linkTheName(temporary, name);
-    if (naming == Naming::unsupported) naming = renameIfStillMissing(temporary, name);
-    CreateResult result = CreateResult::notCreated;
-    switch (naming) {
-    case Naming::named:
-        syncTheName(fd);
-        result = CreateResult::created;
-        break;
-    case Naming::taken:
-        unlink(temporary.c_str());
-        result = CreateResult::nameTaken;
-        break;
-    case Naming::failed:
-    case Naming::unsupported: unlink(temporary.c_str()); break;
-    }
+    // Closed before its temporary name goes: a FUSE filesystem keeps an open
+    // file that it is asked to remove under a hidden name of its own.
     close(fd);
-    return result;
+    if (naming != Naming::named || linked) unlink(temporary.c_str());
+    if (!written) return CreateResult::notWritten;
+    switch (naming) {
+    case Naming::named: syncWorkingDirectory(); return CreateResult::created;
+    case Naming::taken: return CreateResult::nameTaken;
+    case Naming::failed:
+    case Naming::unsupported: break;
+    }
+    return CreateResult::notCreated;
 }
