@@ -1,0 +1,19 @@
+# What Debian asks of a package beyond its contents, for tools/check-package
+# and tools/check-on-release, which source this file.
+
+# The entries of the package DEB whose mode is not Debian's: directories
+# 0755, files 0755 or 0644.
+nonDebianModes() {
+  dpkg-deb -c "$1" | awk '($1 ~ /^d/ && $1 != "drwxr-xr-x") || ($1 ~ /^-/ && $1 != "-rwxr-xr-x" && $1 != "-rw-r--r--")'
+}
+
+# The tags `lintian -I --pedantic` gives the packages DEB... beyond the two
+# that Debian's default flags leave: symbols are bound lazily (no BIND_NOW),
+# and the program makes no call that fortification could check. A -dbgsym
+# package goes with its package, whose documentation it links to.
+unexpectedLintianTags() {
+  local tags
+  tags=$(lintian -I --pedantic --tag-display-limit 0 "$@" 2> >(grep -v 'running with root privileges' >&2)) ||
+    { echo "lintian failed: $tags"; return; }
+  grep -v -E ': (hardening-no-bindnow|hardening-no-fortify-functions) ' <<<"$tags" | grep . || true
+}
