@@ -258,10 +258,12 @@ TEST_P(OnEachFilesystem, FirstRunCreatesTheTemplateAndTheSecondReportsIt) {
 }
 
 TEST_P(OnEachFilesystem, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
     killAtEveryCall({}, GetParam().name);
 }
 
 TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
     const Trace lines = programCallsIn(trace(), workDir);
     const auto firstLook = std::find_if(
         lines.begin(), lines.end(), [](const std::string& l) { return l.find("\"pVigConfig\"") != std::string::npos; });
@@ -279,6 +281,7 @@ TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter
 }
 
 TEST_F(CrashSafety, AnExistingFileIsOpenedByWhatWasJudged) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
     writeFile(config(), "1\n2\n3\n");
     const Trace lines = trace();
     std::size_t looks = 0;
@@ -402,6 +405,7 @@ class Naming : public CrashSafety, public testing::WithParamInterface<NamingCase
 // However the filesystem answers, the run leaves the whole template under
 // the name or nothing at all, and its status says which.
 TEST_P(Naming, LeavesTheWholeTemplateOrNothing) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
     const NamingCase& c = GetParam();
     RunResult result;
     const Trace lines = trace(c.strace, &result);
@@ -430,6 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Naming, testing::ValuesIn(namingCases),
 // as on FAT and exFAT, a killed run still leaves nothing or the whole
 // template: the file is never written under its name.
 TEST_F(CrashSafety, WithoutTheRenameFlagOrLinksAFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
     killAtEveryCall(noRenameFlagNoLinks, "the local disk without RENAME_NOREPLACE or hard links");
 }
 
@@ -492,6 +497,7 @@ class LostRace : public CrashSafety, public testing::WithParamInterface<LostRace
 // The user's file appears while the run is held back before its file
 // takes the name, by whichever way it is given.
 TEST_P(LostRace, TheRunReadsTheFileThatWon) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
     const RunResult result = runLosingTheRace("3\n1\n4\n", GetParam().strace);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, banner + notFound + found + "Eingang : 3\nwird ein Ausgang gesetzt : 1\nAusgang : 4\n");

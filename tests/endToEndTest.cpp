@@ -239,6 +239,7 @@ TEST_F(EndToEnd, WithoutProcAReadableFileIsReported) {
 // here it is back when the creation looks (strace only made the reopen
 // fail), so the run reads it, as after a lost race.
 TEST_F(EndToEnd, WithoutProcAFileGoneAtTheReopenIsMissing) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
     if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
     if (const std::string why = whyNoMountNamespace(); !why.empty()) GTEST_SKIP() << why;
     writeFile(config(), "3\n1\n4\n");
@@ -356,6 +357,7 @@ class ReadError : public EndToEnd, public testing::WithParamInterface<ReadErrorC
 // nothing after it is read or reported, and the run ends as for an
 // unreadable file. Only reads of pVigConfig fail.
 TEST_P(ReadError, EndsTheReportWith98) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
     const ReadErrorCase& c = GetParam();
     writeFile(config(), c.file);
     const RunResult result = runWithFailingRead(c.failingRead);
@@ -504,6 +506,8 @@ std::vector<std::string> linesAfterTheBanner(const RunResult& result) {
 
 class ReadmeOutcomes : public EndToEnd {
 protected:
+    void expectWhatTheProgramPrints(bool underStrace);
+
     // Brings about the outcome of the given name.
     [[nodiscard]] RunResult runTo(const std::string& outcome) {
         if (outcome == "created") return run();
@@ -531,17 +535,23 @@ protected:
     }
 };
 
+// Whether strace brings the outcome about.
+bool needsStrace(const std::string& outcome) {
+    return outcome == "lost race" || outcome == "read error";
+}
+
 // What the README shows of each outcome is what the program prints, and
-// the manual page quotes the same lines.
-TEST_F(ReadmeOutcomes, AreWhatTheProgramPrints) {
-    const std::vector<Outcome> outcomes = outcomesInTheReadme();
-    std::vector<std::string> names;
+// the manual page quotes the same lines; underStrace: the outcomes that
+// strace brings about, or all the others.
+void ReadmeOutcomes::expectWhatTheProgramPrints(bool underStrace) {
     const std::string manual = readFile(MANUAL_PAGE);
     const fs::path base = workDir;
-    for (const Outcome& outcome : outcomes) {
+    int row = 0;
+    for (const Outcome& outcome : outcomesInTheReadme()) {
+        ++row;
+        if (needsStrace(outcome.name) != underStrace) continue;
         SCOPED_TRACE(outcome.name);
-        names.push_back(outcome.name);
-        workDir = base / std::to_string(names.size());
+        workDir = base / std::to_string(row);
         fs::create_directory(workDir);
         const RunResult result = runTo(outcome.name);
         EXPECT_EQ(result.status, outcome.status) << result.err;
@@ -549,9 +559,21 @@ TEST_F(ReadmeOutcomes, AreWhatTheProgramPrints) {
         for (const std::string& line : outcome.lines)
             EXPECT_NE(manual.find(line), std::string::npos) << "the manual page lacks: " << line;
     }
+}
+
+TEST_F(ReadmeOutcomes, AreWhatTheProgramPrints) {
+    expectWhatTheProgramPrints(false);
+    std::vector<std::string> names;
+    for (const Outcome& outcome : outcomesInTheReadme())
+        names.push_back(outcome.name);
     const std::vector<std::string> expected = {"created",  "reported",   "lost race",     "GPIO failure", "output lost",
                                                "unusable", "read error", "not creatable", "not written"};
     EXPECT_EQ(names, expected);
+}
+
+TEST_F(ReadmeOutcomes, ThatStraceBringsAboutAreWhatTheProgramPrints) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
+    expectWhatTheProgramPrints(true);
 }
 
 }  // namespace

@@ -83,6 +83,19 @@ inline std::string whyNoMountNamespace() {
     return why;
 }
 
+// strace fails or kills a run at any call; a native build of the suite
+// for a foreign architecture runs under qemu-user, which has no ptrace, so
+// there strace cannot trace even /bin/true. Empty where it can.
+inline std::string whyStraceCannotTrace() {
+    static const std::string why = [] {
+        const RunResult tried = runProgram({STRACE, "-qq", "-o", "/dev/null", "true"}, "/", {});
+        if (tried.status == 0) return std::string();
+        return "strace cannot trace here (" + tried.err.substr(0, tried.err.find('\n')) +
+               "), as under qemu-user, which has no ptrace";
+    }();
+    return why;
+}
+
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
