@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -139,9 +140,11 @@ TEST_F(EndToEnd, GpioFailureLeavesAnExistingFileUnread) {
 #ifdef REAL_WIRINGPI
 // The real wiringPi ends the process itself, with status 1, where it finds
 // no Raspberry Pi or cannot open its GPIO memory; its message on standard
-// error is its own.
+// error is its own. The board without GPIO memory is the one simulated.
 TEST_F(EndToEnd, RealLibraryFailureEndsWith1AfterTheBannerAlone) {
-    for (const char* board : {"none", "pi4b-nogpio"}) {
+    const char* simulated = std::getenv("SIMULATED_PI_BOARD");
+    const std::string withoutGpio = std::string(simulated != nullptr ? simulated : "pi4b") + "-nogpio";
+    for (const std::string& board : {std::string("none"), withoutGpio}) {
         SCOPED_TRACE(board);
         const RunResult result = runUnder({SIMULATED_PI, board});
         EXPECT_EQ(result.status, 1);
