@@ -12,11 +12,13 @@
 // cannot lock (FUSE), among the runs on this machine, which is all that
 // matters here. The FAT driver through FUSE hands a reader wrong data while
 // another run reads or writes beside it; the turns keep that from happening
-// between pinVigil runs.
+// between pinVigil runs. Ten seconds leave room for a crowd: two dozen
+// runs started at once on a busy two-core machine (under emulation) took
+// over two seconds to have their turns one after another.
 int waitForTurn() {
     const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return -1;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
         if (flock(dir, LOCK_EX | LOCK_NB) == 0) return dir;
         if (errno != EWOULDBLOCK) break;
         const timespec pause{0, 10'000'000};

@@ -2,7 +2,7 @@
 // one run never reads pVigConfig while another makes or reads it.
 #pragma once
 
-// Waits, for two seconds at most, for this run's turn in the working
+// Waits, for ten seconds at most, for this run's turn in the working
 // directory, and returns what holds it (-1: nothing). A run that cannot
 // have its turn, because another program keeps it or the directory cannot
 // be opened, goes on without it.

@@ -255,13 +255,14 @@ TEST_F(EndToEnd, WithoutProcAFileGoneAtTheReopenIsMissing) {
 }
 
 // Runs in one directory take turns; a turn that another program keeps
-// delays a run only briefly, and it then does its work all the same.
+// delays a run by ten seconds at most, and it then does its work all the
+// same.
 TEST_F(EndToEnd, ATurnKeptByAnotherProgramDoesNotStopTheRun) {
     const int dir = open(workDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool kept = dir >= 0 && flock(dir, LOCK_EX) == 0;
-    const RunResult first = run();
-    const RunResult second = run();
+    const RunResult first = run({.timeoutSeconds = 30});
     if (dir >= 0) close(dir);
+    const RunResult second = run();
     ASSERT_TRUE(kept);
     EXPECT_FALSE(first.timedOut);
     EXPECT_EQ(first.status, 0);
