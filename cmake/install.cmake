@@ -19,7 +19,7 @@ function(pinvigil_gzip source output)
     DEPENDS "${source}" VERBATIM)
 endfunction()
 pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/pinVigil.1" "${PROJECT_BINARY_DIR}/pinVigil.1.gz")
-pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/changelog" "${PROJECT_BINARY_DIR}/changelog.gz")
+pinvigil_gzip("${PROJECT_SOURCE_DIR}/debian/changelog" "${PROJECT_BINARY_DIR}/changelog.gz")
 add_custom_target(compressedDocs ALL DEPENDS "${PROJECT_BINARY_DIR}/pinVigil.1.gz" "${PROJECT_BINARY_DIR}/changelog.gz")
 
 # The private directory sits below the multiarch library directory where
@@ -59,12 +59,32 @@ install(CODE [[
 
 install(TARGETS pinVigil RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${PROJECT_BINARY_DIR}/pinVigil.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-install(FILES README.md doc/copyright "${PROJECT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES README.md debian/copyright "${PROJECT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
+# The program finds a bundled stand-in relative to itself, so that a staged
+# or moved install works as it stands; or, for a package whose prefix is
+# fixed, by the directory's absolute path, which the loader needs no /proc
+# to resolve (it reads $ORIGIN from /proc/self/exe).
+option(PINVIGIL_FIXED_RUNPATH "Find the bundled stand-in by its absolute installed path, not relative to the program" OFF)
 if(PINVIGIL_WIRINGPI_BUNDLED)
   install(TARGETS wiringPi LIBRARY DESTINATION "${privateLibDir}")
   file(RELATIVE_PATH libFromBin "/${CMAKE_INSTALL_BINDIR}" "/${privateLibDir}")
-  set_target_properties(pinVigil PROPERTIES INSTALL_RPATH "$ORIGIN/${libFromBin}")
+  set(relativeRunpath "$ORIGIN/${libFromBin}")
+  set_target_properties(pinVigil PROPERTIES INSTALL_RPATH "${relativeRunpath}")
+  if(PINVIGIL_FIXED_RUNPATH)
+    # The build tree keeps the relative path, and the install writes the
+    # absolute one into its place. CMake pads a shorter build path with
+    # empty entries, which the loader reads as the working directory, so
+    # the absolute path must fit in the relative one's room.
+    set(fixedRunpath "${CMAKE_INSTALL_PREFIX}/${privateLibDir}")
+    string(LENGTH "${relativeRunpath}" room)
+    string(LENGTH "${fixedRunpath}" needed)
+    if(needed GREATER room)
+      message(FATAL_ERROR "PINVIGIL_FIXED_RUNPATH: ${fixedRunpath} is longer than ${relativeRunpath}, "
+                          "in whose place the install writes it; choose a shorter prefix")
+    endif()
+    set_target_properties(pinVigil PROPERTIES INSTALL_RPATH "${fixedRunpath}" BUILD_RPATH_USE_ORIGIN ON)
+  endif()
 endif()
 
 # The build tree is laid out as the install: the program in bin/, the
@@ -76,8 +96,10 @@ endif()
 # default paths (a custom prefix) is found there after install too.
 set_target_properties(pinVigil PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}"
-  BUILD_WITH_INSTALL_RPATH ON
   INSTALL_RPATH_USE_LINK_PATH ON)
+if(NOT PINVIGIL_FIXED_RUNPATH)
+  set_target_properties(pinVigil PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+endif()
 # CMake's own rule leaves out a library inside the source tree, such as a
 # wiringPi built there for the tests, so its directory is named as well.
 if(PINVIGIL_WIRINGPI_STANDIN)

@@ -17,3 +17,14 @@ unexpectedLintianTags() {
     { echo "lintian failed: $tags"; return; }
   grep -v -E ': (hardening-no-bindnow|hardening-no-fortify-functions) ' <<<"$tags" | grep . || true
 }
+
+# The tags above info (errors and warnings) that `lintian -EvIL +pedantic`
+# gives FILE... (a .dsc, .deb files), the release's own lintian deciding;
+# lintian's whole report goes to standard error.
+lintianAboveInfo() {
+  local report
+  report=$(lintian -EvIL +pedantic --tag-display-limit 0 "$@" 2>&1) || [ $? -le 2 ] ||
+    { echo "lintian failed: $report"; return; }
+  printf '%s\n' "$report" | grep -v -e '^N:' -e 'running with root privileges' >&2 || true
+  grep -E '^[EW]: ' <<<"$report" || true
+}
