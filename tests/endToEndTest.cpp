@@ -539,6 +539,18 @@ protected:
     }
 };
 
+// The manual page's source as its reader sees the lines it quotes: "\\-"
+// is a plain "-", and a quoted line too long for the page, broken there
+// onto a line indented by two spaces, is one line again.
+std::string manualPageLines() {
+    std::string page = readFile(MANUAL_PAGE);
+    for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
+        page.erase(at, 1);
+    for (std::size_t at = page.find("\n  "); at != std::string::npos; at = page.find("\n  ", at))
+        page.replace(at, 3, " ");
+    return page;
+}
+
 // Whether strace brings the outcome about.
 bool needsStrace(const std::string& outcome) {
     return outcome == "lost race" || outcome == "read error";
@@ -548,7 +560,7 @@ bool needsStrace(const std::string& outcome) {
 // the manual page quotes the same lines; underStrace: the outcomes that
 // strace brings about, or all the others.
 void ReadmeOutcomes::expectWhatTheProgramPrints(bool underStrace) {
-    const std::string manual = readFile(MANUAL_PAGE);
+    const std::string manual = manualPageLines();
     const fs::path base = workDir;
     int row = 0;
     for (const Outcome& outcome : outcomesInTheReadme()) {
@@ -635,10 +647,7 @@ class ReadmeCronLines : public EndToEnd {};
 TEST_F(ReadmeCronLines, AreQuietOnSuccessAndReportEveryFailure) {
     const std::vector<std::string> crons = cronCommandsInTheReadme();
     ASSERT_EQ(crons.size(), 2U) << "one line for each way of installing";
-    std::string manual = readFile(MANUAL_PAGE);
-    for (std::size_t at = manual.find("\\-"); at != std::string::npos; at = manual.find("\\-", at))
-        manual.erase(at, 1);
-    EXPECT_NE(manual.find(crons[0]), std::string::npos) << "the manual page's example differs";
+    EXPECT_NE(manualPageLines().find(crons[0]), std::string::npos) << "the manual page's example differs";
     for (std::size_t i = 0; i < crons.size(); ++i) {
         SCOPED_TRACE(crons[i]);
         const fs::path home = workDir / ("home" + std::to_string(i));
