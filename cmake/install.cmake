@@ -97,7 +97,7 @@ endif()
 set_target_properties(pinVigil PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}"
   INSTALL_RPATH_USE_LINK_PATH ON)
-if(NOT PINVIGIL_FIXED_RUNPATH)
+if(NOT fixedRunpath)
   set_target_properties(pinVigil PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 endif()
 # CMake's own rule leaves out a library inside the source tree, such as a
