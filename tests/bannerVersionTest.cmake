@@ -1,0 +1,22 @@
+# The version the program's banner shows is the last release's, the top
+# entry of debian/changelog, which names the packages and the release.
+#   cmake -DPROGRAM=FILE -DCHANGELOG=FILE -DWORK_DIR=DIR [-DEMULATOR=WORDS] -P bannerVersionTest.cmake
+# WORDS: the build's emulator, its words joined by '|'.
+file(STRINGS "${CHANGELOG}" top LIMIT_COUNT 1)
+if(NOT top MATCHES "^pinvigil \\(([^)]+)\\) ")
+  message(FATAL_ERROR "debian/changelog begins with no entry of pinvigil: ${top}")
+endif()
+set(release "${CMAKE_MATCH_1}")
+# The banner comes before the GPIO set-up, which may fail here.
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${PROGRAM}" WORKING_DIRECTORY "${WORK_DIR}"
+                OUTPUT_VARIABLE out ERROR_QUIET)
+if(NOT out MATCHES "^\npinVigil v([^\n]*)\n")
+  message(FATAL_ERROR "the program printed no banner: ${out}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL release)
+  message(FATAL_ERROR "the banner shows version ${CMAKE_MATCH_1}, debian/changelog's release is ${release}")
+endif()
+message(STATUS "the banner and debian/changelog both say ${release}")
