@@ -75,7 +75,9 @@ if(PINVIGIL_WIRINGPI_BUNDLED)
     # The build tree keeps the relative path, and the install writes the
     # absolute one into its place. CMake pads a shorter build path with
     # empty entries, which the loader reads as the working directory, so
-    # the absolute path must fit in the relative one's room.
+    # the absolute path must fit in the relative one's room. (It also ends
+    # the build tree's path with one such entry: that program is the
+    # package build's, which nothing runs; its suite is built without this.)
     set(fixedRunpath "${CMAKE_INSTALL_PREFIX}/${privateLibDir}")
     string(LENGTH "${relativeRunpath}" room)
     string(LENGTH "${fixedRunpath}" needed)
@@ -89,7 +91,8 @@ endif()
 
 # The build tree is laid out as the install: the program in bin/, the
 # stand-in in its private directory. So the program is linked with the
-# RUNPATH it is installed with and runs from the build tree as it is: no
+# RUNPATH it is installed with (but for the fixed one above) and runs from
+# the build tree as it is: no
 # build-tree path enters it, and no padding, which CMake would otherwise
 # add for rewriting the path at install and which the loader would read as
 # the working directory. A wiringPi linked from outside the loader's
