@@ -1,0 +1,40 @@
+# The README's install section installs the released package and builds
+# nothing: no compiler, no build-dep, no package build, which belong to
+# the section that builds from source. The README stays within 1,200 words,
+# counted as wc -w counts them.
+#   cmake -DREADME=FILE -P readmeInstallTest.cmake
+file(READ "${README}" readme)
+# Brackets and semicolons would split or join CMake's list items.
+string(REGEX REPLACE "[][;]" "x" plain "${readme}")
+string(REGEX MATCHALL "[^ \t\r\n]+" words "${plain}")
+list(LENGTH words count)
+if(count GREATER 1200)
+  message(FATAL_ERROR "README.md has ${count} words, more than 1,200")
+endif()
+# section(NAME VAR): the text of the README's section "## NAME", up to the next.
+function(section name var)
+  string(FIND "${readme}" "\n## ${name}\n" begin)
+  if(begin EQUAL -1)
+    message(FATAL_ERROR "README.md has no section \"## ${name}\"")
+  endif()
+  string(SUBSTRING "${readme}" ${begin} -1 rest)
+  string(SUBSTRING "${rest}" 1 -1 rest)
+  string(FIND "${rest}" "\n## " end)
+  string(SUBSTRING "${rest}" 0 ${end} text)
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+section("Install" install)
+section("Build from source" source)
+set(building "build-essential|gcc|g\\+\\+|clang|cmake|build-dep|dpkg-buildpackage|\\./build")
+string(REGEX MATCHALL "(${building})" found "${install}")
+if(found)
+  list(REMOVE_DUPLICATES found)
+  message(FATAL_ERROR "the install section builds: ${found}")
+endif()
+foreach(step IN ITEMS "apt-get build-dep" "dpkg-buildpackage")
+  string(FIND "${source}" "${step}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the section that builds from source lacks ${step}")
+  endif()
+endforeach()
+message(STATUS "README.md: ${count} words; its install section builds nothing")
