@@ -1,9 +1,9 @@
 # Installation, which the Debian package (debian/) uses as well. A bundled
 # stand-in libwiringPi goes to a private directory that only pinVigil
 # finds, through a RUNPATH relative to the executable: it never poses as
-# the system's libwiringPi. The install is laid out as Debian's checker,
-# lintian, expects: a compressed manual page, a machine-readable copyright
-# file and a compressed changelog.
+# the system's libwiringPi. The manual page is installed as it is written;
+# a package's tools compress it (Debian's dh_compress) and add the
+# changelog (dh_installchangelogs).
 
 # Documentation under the package's name; an empty entry, as GoogleTest's
 # build may leave it, means the default too.
@@ -12,15 +12,8 @@ if(NOT CMAKE_INSTALL_DOCDIR)
 endif()
 include(GNUInstallDirs)
 
-# Compressed as Debian ships them: best compression, no name or time stamp.
-function(pinvigil_gzip source output)
-  add_custom_command(OUTPUT "${output}"
-    COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" gzip "${source}" "${output}"
-    DEPENDS "${source}" VERBATIM)
-endfunction()
-pinvigil_gzip("${PROJECT_SOURCE_DIR}/doc/pinVigil.1" "${PROJECT_BINARY_DIR}/pinVigil.1.gz")
-pinvigil_gzip("${PROJECT_SOURCE_DIR}/debian/changelog" "${PROJECT_BINARY_DIR}/changelog.gz")
-add_custom_target(compressedDocs ALL DEPENDS "${PROJECT_BINARY_DIR}/pinVigil.1.gz" "${PROJECT_BINARY_DIR}/changelog.gz")
+# The manual page names the release.
+configure_file(doc/pinVigil.1 "${PROJECT_BINARY_DIR}/pinVigil.1" @ONLY)
 
 # The private directory sits below the multiarch library directory where
 # there is one, as Debian places a package's private libraries; the loader
@@ -58,8 +51,8 @@ install(CODE [[
 ]])
 
 install(TARGETS pinVigil RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES "${PROJECT_BINARY_DIR}/pinVigil.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-install(FILES README.md debian/copyright "${PROJECT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${PROJECT_BINARY_DIR}/pinVigil.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES README.md debian/copyright DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The program finds a bundled stand-in relative to itself, so that a staged
 # or moved install works as it stands; or, for a package whose prefix is

@@ -2,7 +2,7 @@
 // configuration file pVigConfig in the working directory or reports its first
 // three settings, and ends. The exit status tells which way the run went.
 #include "config/config.h"
-#include "directoryTurn.h"
+#include "directoryLock.h"
 #include "gpio.h"
 #include "safeFile.h"
 
@@ -13,7 +13,8 @@
 #include <fcntl.h>
 #include <ext/stdio_filebuf.h>
 
-float version = 0.1F;
+// The release, from debian/changelog (the build defines PINVIGIL_RELEASE).
+float version = PINVIGIL_RELEASE;
 
 namespace {
 
@@ -103,8 +104,8 @@ int main(int /*argc*/, char** /*argv*/) {
     guardTheProcess();
     printBanner();
     if (wiringPiSetup() == -1) return statusGpioFailed;
-    const int turn = waitForTurn();
+    const int lock = lockDirectory();
     const int status = createOrReport();
-    endTurn(turn);
+    unlockDirectory(lock);
     return withOutputChecked(status);
 }

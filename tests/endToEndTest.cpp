@@ -19,7 +19,13 @@
 
 namespace {
 
-TEST_F(EndToEnd, FirstRunCreatesTheDefaultTemplate) {
+// The cases whose outcome depends on the board: the real wiringPi's set-up
+// on it, as root, as another user and without /proc, and its failure
+// without the board's GPIO memory. ctest labels this suite's cases "board"
+// (tests/CMakeLists.txt), and the board runs choose them by that label.
+class OnBoard : public EndToEnd {};
+
+TEST_F(OnBoard, FirstRunCreatesTheDefaultTemplate) {
     const RunResult result = run();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, banner + notFound);
@@ -42,7 +48,7 @@ TEST_F(EndToEnd, TemplateModeFollowsTheUmask) {
     }
 }
 
-TEST_F(EndToEnd, SecondRunReportsTheDefaults) {
+TEST_F(OnBoard, SecondRunReportsTheDefaults) {
     ASSERT_EQ(run().status, 0);
     const RunResult result = run();
     EXPECT_EQ(result.status, 0);
@@ -93,7 +99,7 @@ TEST_F(EndToEnd, LeavesTheTerminalInLineByLineInput) {
     close(slave);
 }
 
-TEST_F(EndToEnd, UnprivilegedUserCreatesAndReadsTheTemplate) {
+TEST_F(OnBoard, UnprivilegedUserCreatesAndReadsTheTemplate) {
     if (geteuid() == 0) {
         ASSERT_EQ(chown(workDir.c_str(), nobodyId, nobodyId), 0);
     }
@@ -141,7 +147,7 @@ TEST_F(EndToEnd, GpioFailureLeavesAnExistingFileUnread) {
 // The real wiringPi ends the process itself, with status 1, where it finds
 // no Raspberry Pi or cannot open its GPIO memory; its message on standard
 // error is its own. The board without GPIO memory is the one simulated.
-TEST_F(EndToEnd, RealLibraryFailureEndsWith1AfterTheBannerAlone) {
+TEST_F(OnBoard, RealLibraryFailureEndsWith1AfterTheBannerAlone) {
     const char* simulated = std::getenv("SIMULATED_PI_BOARD");
     const std::string withoutGpio = std::string(simulated != nullptr ? simulated : "pi4b") + "-nogpio";
     for (const std::string& board : {std::string("none"), withoutGpio}) {
@@ -225,7 +231,7 @@ TEST_F(EndToEnd, LinkToARegularFileIsReadAsUsual) {
     EXPECT_EQ(readFile(workDir / "settings"), "3\n1\n4\n");
 }
 
-TEST_F(EndToEnd, WithoutProcAReadableFileIsReported) {
+TEST_F(OnBoard, WithoutProcAReadableFileIsReported) {
     if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
     if (const std::string why = whyNoMountNamespace(); !why.empty()) GTEST_SKIP() << why;
     writeFile(config(), "3\n1\n4\n");
@@ -254,10 +260,10 @@ TEST_F(EndToEnd, WithoutProcAFileGoneAtTheReopenIsMissing) {
     EXPECT_EQ(readFile(config()), "3\n1\n4\n");
 }
 
-// Runs in one directory take turns; a turn that another program keeps
+// Runs in one directory lock it in turn; a lock that another program keeps
 // delays a run by ten seconds at most, and it then does its work all the
 // same.
-TEST_F(EndToEnd, ATurnKeptByAnotherProgramDoesNotStopTheRun) {
+TEST_F(EndToEnd, ALockKeptByAnotherProgramDoesNotStopTheRun) {
     const int dir = open(workDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool kept = dir >= 0 && flock(dir, LOCK_EX) == 0;
     const RunResult first = run({.timeoutSeconds = 30});

@@ -1,5 +1,5 @@
 # What Debian asks of a package beyond its contents, for tools/check-package
-# and tools/check-on-release, which source this file.
+# and ci/chroot/run, which source this file.
 
 # The entries of the package DEB whose mode is not Debian's: directories
 # 0755, files 0755 or 0644.

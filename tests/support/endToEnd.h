@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,29 @@
 
 namespace fs = std::filesystem;
 
-inline const std::string banner = "\npinVigil v0.1\n(c) 2026 the pinVigil authors\n";
-inline const std::string notFound = "\n\nKonfigurationsdatei pVigConfig nicht gefunden, erzeuge Datei und beende\n\n";
-inline const std::string cannotCreate = "\n\nKann Konfigurationsdatei nicht anlegen, beende\n\n";
-inline const std::string tornTemplate =
-    "\n\nKann Konfigurationsdatei nicht vollstaendig schreiben, entferne sie und beende\n\n";
-inline const std::string unusable =
-    "\n\nKonfigurationsdatei pVigConfig ist nicht lesbar oder keine regulaere Datei, beende\n\n";
-inline const std::string found = "\nKonfigurationsdatei gefunden!\n\n";
-inline const std::string defaultReport = "Eingang : 0\nwird ein Ausgang gesetzt : 1\nAusgang : 5\n";
+// The program's texts, as the fixtures beside the template hold them; the
+// banner's @VERSION@ is the release the program is built as (PINVIGIL_RELEASE,
+// the top entry of debian/changelog).
+inline std::string fixtureText(const std::string& name) {
+    std::ifstream in(std::string(FIXTURE_DIR) + "/" + name, std::ios::binary);
+    if (!in) throw std::runtime_error("no fixture " + name + " in " FIXTURE_DIR);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline std::string bannerText() {
+    std::string text = fixtureText("banner.out");
+    const std::string placeholder = "@VERSION@";
+    const auto at = text.find(placeholder);
+    if (at == std::string::npos) throw std::runtime_error("banner.out has no " + placeholder);
+    return text.replace(at, placeholder.size(), PINVIGIL_RELEASE);
+}
+
+inline const std::string banner = bannerText();
+inline const std::string notFound = fixtureText("notFound.out");
+inline const std::string cannotCreate = fixtureText("cannotCreate.out");
+inline const std::string tornTemplate = fixtureText("tornTemplate.out");
+inline const std::string unusable = fixtureText("unusable.out");
+inline const std::string found = fixtureText("found.out");
+inline const std::string defaultReport = fixtureText("defaultReport.out");
 
 inline constexpr int statusOutputFailed = 97;
 inline constexpr int statusUnusable = 98;
