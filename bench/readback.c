@@ -1,6 +1,7 @@
 /* The read-back job of pinVigil written as a plain C stdio program, as the
  * yardstick for its start-up cost: banner, GPIO set-up, open the
- * configuration file, report its first three value lines. */
+ * configuration file, report its first three value lines. The build defines
+ * PINVIGIL_RELEASE, the release the banner names. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -17,7 +18,7 @@ static int readValue(FILE* in) {
 }
 
 int main(void) {
-    printf("\npinVigil v%g\n(c) 2026 the pinVigil authors\n", 0.1F);
+    printf("\npinVigil v%g\n(c) 2026 the pinVigil authors\n", PINVIGIL_RELEASE);
     fflush(stdout);
     if (wiringPiSetup() == -1) return 1;
     FILE* in = fopen("pVigConfig", "r");

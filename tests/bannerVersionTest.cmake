@@ -1,6 +1,7 @@
-# The version the program's banner shows is the last release's, the top
-# entry of debian/changelog, which names the packages and the release.
-#   cmake -DPROGRAM=FILE -DCHANGELOG=FILE -DWORK_DIR=DIR [-DEMULATOR=WORDS] -P bannerVersionTest.cmake
+# The program's banner is the fixture's, with the version of the last
+# release, the top entry of debian/changelog, which names the packages and
+# the release.
+#   cmake -DPROGRAM=FILE -DCHANGELOG=FILE -DBANNER=FILE -DWORK_DIR=DIR [-DEMULATOR=WORDS] -P bannerVersionTest.cmake
 # WORDS: the build's emulator, its words joined by '|'.
 file(STRINGS "${CHANGELOG}" top LIMIT_COUNT 1)
 if(NOT top MATCHES "^pinvigil \\(([^)]+)\\) ")
@@ -18,5 +19,11 @@ if(NOT out MATCHES "^\npinVigil v([^\n]*)\n")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL release)
   message(FATAL_ERROR "the banner shows version ${CMAKE_MATCH_1}, debian/changelog's release is ${release}")
+endif()
+file(READ "${BANNER}" expected)
+string(REPLACE "@VERSION@" "${release}" expected "${expected}")
+string(FIND "${out}" "${expected}" at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "the program's banner is not ${BANNER}'s: ${out}")
 endif()
 message(STATUS "the banner and debian/changelog both say ${release}")

@@ -1,9 +1,25 @@
 # The README's install section installs the released package and builds
 # nothing: no compiler, no build-dep, no package build, which belong to
-# the section that builds from source. The README stays within 1,200 words,
-# counted as wc -w counts them.
-#   cmake -DREADME=FILE -P readmeInstallTest.cmake
+# the section that builds from source. Its release lines (the banner it
+# shows, the release's address and package) name the release of
+# debian/changelog. The README stays within 1,200 words, counted as wc -w
+# counts them.
+#   cmake -DREADME=FILE -DCHANGELOG=FILE -P readmeInstallTest.cmake
 file(READ "${README}" readme)
+file(STRINGS "${CHANGELOG}" top LIMIT_COUNT 1)
+if(NOT top MATCHES "^pinvigil \\(([^)]+)\\) ")
+  message(FATAL_ERROR "debian/changelog begins with no entry of pinvigil: ${top}")
+endif()
+set(release "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "pinVigil v[0-9][^ \n]*|/download/v[0-9][^ \n/]*|pinvigil_[0-9][^_]*_" named "${readme}")
+if(NOT named)
+  message(FATAL_ERROR "README.md names no release")
+endif()
+foreach(line IN LISTS named)
+  if(NOT line MATCHES "(v|_)${release}_?$")
+    message(FATAL_ERROR "README.md names ${line}, where debian/changelog's release is ${release}")
+  endif()
+endforeach()
 # Brackets and semicolons would split or join CMake's list items.
 string(REGEX REPLACE "[][;]" "x" plain "${readme}")
 string(REGEX MATCHALL "[^ \t\r\n]+" words "${plain}")
@@ -37,4 +53,4 @@ foreach(step IN ITEMS "apt-get build-dep" "dpkg-buildpackage")
     message(FATAL_ERROR "the section that builds from source lacks ${step}")
   endif()
 endforeach()
-message(STATUS "README.md: ${count} words; its install section builds nothing")
+message(STATUS "README.md: ${count} words; its install section builds nothing; its release lines name ${release}")
