@@ -1,8 +1,10 @@
 # The program's banner is the fixture's, with the version of the last
 # release, the top entry of debian/changelog, which names the packages and
 # the release.
-#   cmake -DPROGRAM=FILE -DCHANGELOG=FILE -DBANNER=FILE -DWORK_DIR=DIR [-DEMULATOR=WORDS] -P bannerVersionTest.cmake
-# WORDS: the build's emulator, its words joined by '|'.
+#   cmake -DPROGRAM=FILE -DCHANGELOG=FILE -DBANNER=FILE -DLIBRARY_DIR=DIR -DWORK_DIR=DIR [-DEMULATOR=WORDS] -P bannerVersionTest.cmake
+# WORDS: the build's emulator, its words joined by '|'. Without /proc the
+# loader cannot resolve the program's $ORIGIN: its library, in DIR, is then
+# named on the library path.
 file(STRINGS "${CHANGELOG}" top LIMIT_COUNT 1)
 if(NOT top MATCHES "^pinvigil \\(([^)]+)\\) ")
   message(FATAL_ERROR "debian/changelog begins with no entry of pinvigil: ${top}")
@@ -12,6 +14,9 @@ set(release "${CMAKE_MATCH_1}")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
+if(NOT EXISTS /proc/self/exe)
+  set(ENV{LD_LIBRARY_PATH} "${LIBRARY_DIR}")
+endif()
 execute_process(COMMAND ${emulator} "${PROGRAM}" WORKING_DIRECTORY "${WORK_DIR}"
                 OUTPUT_VARIABLE out ERROR_QUIET)
 if(NOT out MATCHES "^\npinVigil v([^\n]*)\n")

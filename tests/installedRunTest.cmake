@@ -1,7 +1,10 @@
 # The program as `cmake --install` lays it out, staged under a scratch
 # DESTDIR (which leaves the build's install record alone), finds its
 # wiringPi by itself and does the whole job: the first run creates the
-# template, the second reports it.
+# template, the second reports it. Without /proc the loader cannot resolve
+# $ORIGIN, by which an install with the bundled stand-in finds it, so there
+# the test skips (the package's program, whose RUNPATH is fixed, is run
+# without /proc by tools/check-piuparts).
 #
 #   cmake -DBUILD_DIR=DIR -DWORK_DIR=DIR -DTEMPLATE=FILE [-DEMULATOR=WORDS] -P installedRunTest.cmake
 #
@@ -14,6 +17,12 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix /us
 unset(ENV{DESTDIR})
 if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${installed}")
+endif()
+file(GLOB_RECURSE bundled "${WORK_DIR}/stage/usr/local/lib/libwiringPi.so")
+if(bundled AND NOT EXISTS /proc/self/exe)
+  message("installedRunTest: Skipped\n"
+          "without /proc the loader cannot resolve $ORIGIN, by which the installed program finds its bundled stand-in")
+  return()
 endif()
 # What the installed program finds must be its own doing.
 unset(ENV{LD_LIBRARY_PATH})

@@ -17,11 +17,21 @@
 
 namespace {
 
-std::vector<std::string> childEnvironment(const std::string& libraryPath) {
+// The loader finds $ORIGIN through /proc/self/exe, so where the suite runs
+// without /proc (a plain chroot), a RUNPATH relative to the program is lost:
+// there a child that is given no library path gets the directory of the
+// program's library (PROGRAM_LIBRARY_DIR), as an install without /proc needs.
+std::string libraryPathFor(const std::string& asked) {
+    if (!asked.empty() || access("/proc/self/exe", F_OK) == 0) return asked;
+    return PROGRAM_LIBRARY_DIR;
+}
+
+std::vector<std::string> childEnvironment(const std::string& asked) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry)
         if (std::strncmp(*entry, "LD_LIBRARY_PATH=", 16) != 0) env.emplace_back(*entry);
-    if (!libraryPath.empty()) env.push_back("LD_LIBRARY_PATH=" + libraryPath);
+    if (const std::string libraryPath = libraryPathFor(asked); !libraryPath.empty())
+        env.push_back("LD_LIBRARY_PATH=" + libraryPath);
     return env;
 }
 
