@@ -263,7 +263,7 @@ TEST_P(OnEachFilesystem, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate
 }
 
 TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
-    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = whyStraceCannotNameFiles(); !why.empty()) GTEST_SKIP() << why;
     const Trace lines = programCallsIn(trace(), workDir);
     const auto firstLook = std::find_if(
         lines.begin(), lines.end(), [](const std::string& l) { return l.find("\"pVigConfig\"") != std::string::npos; });
@@ -281,7 +281,7 @@ TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter
 }
 
 TEST_F(CrashSafety, AnExistingFileIsOpenedByWhatWasJudged) {
-    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = whyStraceCannotNameFiles(); !why.empty()) GTEST_SKIP() << why;
     writeFile(config(), "1\n2\n3\n");
     const Trace lines = trace();
     std::size_t looks = 0;
@@ -405,7 +405,7 @@ class Naming : public CrashSafety, public testing::WithParamInterface<NamingCase
 // However the filesystem answers, the run leaves the whole template under
 // the name or nothing at all, and its status says which.
 TEST_P(Naming, LeavesTheWholeTemplateOrNothing) {
-    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = whyStraceCannotNameFiles(); !why.empty()) GTEST_SKIP() << why;
     const NamingCase& c = GetParam();
     RunResult result;
     const Trace lines = trace(c.strace, &result);

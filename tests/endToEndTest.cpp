@@ -367,7 +367,7 @@ class ReadError : public EndToEnd, public testing::WithParamInterface<ReadErrorC
 // nothing after it is read or reported, and the run ends as for an
 // unreadable file. Only reads of pVigConfig fail.
 TEST_P(ReadError, EndsTheReportWith98) {
-    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = whyStraceCannotNameFiles(); !why.empty()) GTEST_SKIP() << why;
     const ReadErrorCase& c = GetParam();
     writeFile(config(), c.file);
     const RunResult result = runWithFailingRead(c.failingRead);
@@ -594,7 +594,7 @@ TEST_F(ReadmeOutcomes, AreWhatTheProgramPrints) {
 }
 
 TEST_F(ReadmeOutcomes, ThatStraceBringsAboutAreWhatTheProgramPrints) {
-    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = whyStraceCannotNameFiles(); !why.empty()) GTEST_SKIP() << why;
     expectWhatTheProgramPrints(true);
 }
 
@@ -634,6 +634,12 @@ RunResult runAsCron(const std::string& cron, const fs::path& home, const RunOpti
                     const std::vector<std::string>& program = command(PINVIGIL_BINARY)) {
     std::vector<std::string> words = {"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
     if (const char* prefix = std::getenv("QEMU_LD_PREFIX")) words.push_back(std::string("QEMU_LD_PREFIX=") + prefix);
+    // Without /proc the program's RUNPATH relative to itself is lost (see
+    // runProgram): its library is named on the library path, beside the
+    // program or where the build put it.
+    if (access("/proc/self/exe", F_OK) != 0)
+        words.push_back("LD_LIBRARY_PATH=" + fs::path(program.back()).parent_path().string() + ":" +
+                        PROGRAM_LIBRARY_DIR);
     words.insert(words.end(), {"/bin/sh", "-c", withTheProgram(cron, program)});
     return runProgram(words, home.string(), options);
 }

@@ -111,6 +111,16 @@ inline std::string whyStraceCannotTrace() {
     return why;
 }
 
+// Where strace must name the files behind a run's descriptors (its -P
+// filter, its -y decoding), which it reads in /proc, and why it cannot here.
+// Without /proc the program also takes its other path, the reopen by name.
+inline std::string whyStraceCannotNameFiles() {
+    if (std::string why = whyStraceCannotTrace(); !why.empty()) return why;
+    if (access("/proc/self/fd", F_OK) != 0)
+        return "/proc is not mounted: strace names a run's files through it, and the program reopens by name";
+    return {};
+}
+
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
