@@ -39,7 +39,7 @@ elseif(PINVIGIL_WIRINGPI STREQUAL "AUTO" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(a
   # A leading blank keeps CMake from wrapping the line.
   message(FATAL_ERROR " no wiringPi is installed for this ARM target (${CMAKE_SYSTEM_PROCESSOR}): install the "
                       "package wiringpi (wiringpi_3.14_<arch>.deb from the release 3.14 at "
-                      "https://github.com/WiringPi/WiringPi/releases, or for armel built from its source, as "
+                      "https://github.com/WiringPi/WiringPi/releases, or for armel from pinVigil's repository, as "
                       "README.md installs it), or configure "
                       "with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
 elseif(PINVIGIL_WIRINGPI STREQUAL "SYSTEM")

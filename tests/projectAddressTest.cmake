@@ -1,7 +1,7 @@
 # The project's address is the one README.md clones from: debian/control's
 # Homepage, Vcs-Git and Vcs-Browser and debian/copyright's Source follow
 # it, so that a move to another address names every line still to change;
-# the README's release address is that of debian/changelog's release there.
+# so does the README's apt repository, at the project's pages.
 #   cmake -DSOURCE_DIR=DIR -P projectAddressTest.cmake
 file(READ "${SOURCE_DIR}/README.md" readme)
 if(NOT readme MATCHES "git clone (https://[^ \n]+)\\.git ")
@@ -25,22 +25,20 @@ foreach(expected IN ITEMS
     string(APPEND wrong "\n  debian/${file} lacks \"${line}\"")
   endif()
 endforeach()
-# The release the README installs is the top entry of debian/changelog,
-# at the project's releases page.
-file(STRINGS "${SOURCE_DIR}/debian/changelog" top LIMIT_COUNT 1)
-if(NOT top MATCHES "^pinvigil \\(([^)]+)\\) ")
-  message(FATAL_ERROR "debian/changelog begins with no entry of pinvigil: ${top}")
+# The README's apt repository is the project's pages at GitHub, where the
+# release workflow publishes it: https://OWNER.github.io/NAME for the clone
+# address https://github.com/OWNER/NAME (GitHub writes OWNER in lower case).
+if(NOT address MATCHES "^https://github\\.com/([^/]+)/([^/]+)$")
+  message(FATAL_ERROR "README.md clones from ${address}, which is no project at github.com")
 endif()
-set(version "${CMAKE_MATCH_1}")
-if(NOT readme MATCHES "\nrelease=([^\n]+)\n")
-  string(APPEND wrong "\n  the README sets no release address")
-elseif(NOT CMAKE_MATCH_1 STREQUAL "${address}/releases/download/v${version}")
-  string(APPEND wrong "\n  the README's release address is ${CMAKE_MATCH_1}, not ${address}/releases/download/v${version}")
-endif()
-if(NOT readme MATCHES "\ndeb=pinvigil_${version}_")
-  string(APPEND wrong "\n  the README's package is not that of version ${version}")
+string(TOLOWER "${CMAKE_MATCH_1}" owner)
+set(pages "https://${owner}.github.io/${CMAKE_MATCH_2}")
+if(NOT readme MATCHES "\nrepo=([^\n]+)\n")
+  string(APPEND wrong "\n  the README sets no repository address")
+elseif(NOT CMAKE_MATCH_1 STREQUAL "${pages}")
+  string(APPEND wrong "\n  the README's repository is ${CMAKE_MATCH_1}, not the project's pages ${pages}")
 endif()
 if(wrong)
-  message(FATAL_ERROR "README.md clones from ${address}, debian/changelog's release is ${version}, yet:${wrong}")
+  message(FATAL_ERROR "README.md clones from ${address}, yet:${wrong}")
 endif()
-message(STATUS "every address of the project is ${address}, and the README installs its release v${version}")
+message(STATUS "every address of the project is ${address}, and its apt repository ${pages}")

@@ -1,9 +1,9 @@
 # The README's install section installs the released package and builds
 # nothing: no compiler, no build-dep, no package build, which belong to
-# the section that builds from source. Its release lines (the banner it
-# shows, the release's address and package) name the release of
-# debian/changelog. The README stays within 1,200 words, counted as wc -w
-# counts them.
+# the section that builds from source. No download is silent: no wget -q,
+# and each block that downloads says what failed. Its release lines (the
+# banner it shows) name the release of debian/changelog. The README stays
+# within 1,200 words, counted as wc -w counts them.
 #   cmake -DREADME=FILE -DCHANGELOG=FILE -P readmeInstallTest.cmake
 file(READ "${README}" readme)
 file(STRINGS "${CHANGELOG}" top LIMIT_COUNT 1)
@@ -51,6 +51,15 @@ foreach(step IN ITEMS "apt-get build-dep" "dpkg-buildpackage")
   string(FIND "${source}" "${step}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the section that builds from source lacks ${step}")
+  endif()
+endforeach()
+# Each fenced block that runs wget has a wget without -q and a message.
+string(REGEX MATCHALL "```sh\n([^`]|`[^`]|``[^`])*```" blocks "${plain}")
+foreach(block IN LISTS blocks)
+  if(block MATCHES "wget")
+    if(block MATCHES "wget +-q" OR NOT block MATCHES "echo \"")
+      message(FATAL_ERROR "a block of README.md downloads with wget -q, or says nothing when wget fails:\n${block}")
+    endif()
   endif()
 endforeach()
 message(STATUS "README.md: ${count} words; its install section builds nothing; its release lines name ${release}")

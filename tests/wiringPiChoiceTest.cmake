@@ -3,7 +3,7 @@
 # target a configuration error that names the package to install and the
 # option that asks for the stand-in, on one line.
 #   cmake -DWORK_DIR=DIR -P wiringPiChoiceTest.cmake
-set(line "no wiringPi is installed for this ARM target \\(PROCESSOR\\): install the package wiringpi \\(wiringpi_3.14_<arch>.deb from the release 3.14 at https://github.com/WiringPi/WiringPi/releases, or for armel built from its source, as README.md installs it\\), or configure with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
+set(line "no wiringPi is installed for this ARM target \\(PROCESSOR\\): install the package wiringpi \\(wiringpi_3.14_<arch>.deb from the release 3.14 at https://github.com/WiringPi/WiringPi/releases, or for armel from pinVigil's repository, as README.md installs it\\), or configure with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
 set(rows
   "x86_64|AUTO|configures|wiringPi: host stand-in"
   "aarch64|AUTO|fails|\n +${line}\n"
