@@ -2,7 +2,7 @@
 # once per machine and kept in a cache, under a key made of everything
 # that goes into it. Sourced by bash scripts:
 #
-#   . ci/lib/cache
+#   . ci/lib/cache.sh
 #   key=$(cacheKey NAME FILE... [registry:DEBIAN...] [word:WORD...])
 #   cacheTakeOrMake "$key" DIR COMMAND...   (COMMAND makes DIR)
 #

@@ -2,7 +2,7 @@
 # run that ends early leaves none of its jobs behind. Sourced by bash
 # scripts:
 #
-#   . ci/lib/kill-tree
+#   . ci/lib/kill-tree.sh
 #   killTree PID
 
 killTree() {

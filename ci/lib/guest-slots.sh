@@ -1,5 +1,5 @@
 # How many emulated machines run at once on this machine: one for every
-# core it really gives (ci/lib/cores), or PINVIGIL_GUESTS. A guest
+# core it really gives (ci/lib/cores.sh), or PINVIGIL_GUESTS. A guest
 # under qemu's TCG keeps one to one and a half cores busy; with more
 # guests than cores each would get less, and could run into its timeout.
 # The work beside them that has no timeout (making images, cards and
@@ -7,14 +7,14 @@
 # The slots are shared by every script that boots a machine, through lock
 # files in $TMPDIR/pinvigil-guest-slots. Sourced by bash scripts:
 #
-#   . ci/lib/guest-slots
+#   . ci/lib/guest-slots.sh
 #   withGuestSlot COMMAND [ARG...]      (a function or a program)
 #
 # The slot stays taken until COMMAND and every process it left behind
 # holding the lock have ended; a timeout belongs inside COMMAND, so that
 # the wait for a slot is not counted.
 
-. "$(dirname "${BASH_SOURCE[0]}")/cores"
+. "$(dirname "${BASH_SOURCE[0]}")/cores.sh"
 
 guestSlots() {
   local slots=${PINVIGIL_GUESTS:-$(availableCores)}

@@ -3,7 +3,7 @@
 # cgroup the run is in (cgroup v2's cpu.max, v1's CFS quota), rounded up.
 # Sourced by bash scripts:
 #
-#   . ci/lib/cores
+#   . ci/lib/cores.sh
 #   cores=$(availableCores)
 
 availableCores() {
