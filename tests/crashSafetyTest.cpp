@@ -31,6 +31,7 @@ using Trace = std::vector<std::string>;
 struct CrashPoint {
     std::string call;
     int nth;
+    std::string line;  // the call as the trace shows it
 };
 
 class CrashSafety : public EndToEnd {
@@ -88,7 +89,9 @@ protected:
     // call from its first look at pVigConfig to its exit, each in a fresh
     // directory: what it leaves is nothing or the whole template, and the
     // next run finishes the job.
-    void killAtEveryCall(const std::vector<std::string>& injections, const std::string& where);
+    // naming: what the line that gives the template its name holds.
+    void killAtEveryCall(const std::vector<std::string>& injections, const std::string& where,
+                         const std::vector<std::string>& naming);
 
     // Runs of the program started at once in workDir. A shell starts them
     // all, so the test itself forks once: forking from many threads is not
@@ -153,15 +156,26 @@ std::vector<CrashPoint> crashPoints(const Trace& lines, const fs::path& dir) {
         const std::string call = callName(line);
         const int nth = ++seen[call];
         if (points.empty() && line.find("\"pVigConfig\"") == std::string::npos) continue;
-        if (isAProgramCallIn(line, dir)) points.push_back({call, nth});
+        if (isAProgramCallIn(line, dir)) points.push_back({call, nth, line});
     }
     return points;
 }
 
-void CrashSafety::killAtEveryCall(const std::vector<std::string>& injections, const std::string& where) {
+void CrashSafety::killAtEveryCall(const std::vector<std::string>& injections, const std::string& where,
+                                  const std::vector<std::string>& naming) {
     const std::vector<CrashPoint> points = crashPoints(trace(injections), workDir);
     fs::remove(config());
-    ASSERT_FALSE(points.empty());
+    // The points that matter most are among them: a trace that cannot name
+    // the files would leave them out, and the kills would prove less.
+    const auto killedAt = [&](const std::vector<std::string>& texts) {
+        return std::any_of(points.begin(), points.end(), [&](const CrashPoint& point) {
+            return std::all_of(texts.begin(), texts.end(),
+                               [&](const std::string& t) { return point.line.find(t) != std::string::npos; });
+        });
+    };
+    ASSERT_TRUE(killedAt({"fsync(", "/.pVigConfig."})) << "no crash point at the temporary's fsync";
+    ASSERT_TRUE(killedAt(naming)) << "no crash point at the call that names the template";
+    ASSERT_TRUE(killedAt({"fsync(", "<" + workDir.string() + ">)"})) << "no crash point at the directory's fsync";
     const fs::path base = workDir;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const CrashPoint& point = points[i];
@@ -258,8 +272,8 @@ TEST_P(OnEachFilesystem, FirstRunCreatesTheTemplateAndTheSecondReportsIt) {
 }
 
 TEST_P(OnEachFilesystem, AFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
-    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
-    killAtEveryCall({}, GetParam().name);
+    if (const std::string why = whyStraceCannotNameFiles(); !why.empty()) GTEST_SKIP() << why;
+    killAtEveryCall({}, GetParam().name, GetParam().naming);
 }
 
 TEST_P(OnEachFilesystem, TheDataIsSyncedBeforeTheNameAppearsAndTheDirectoryAfter) {
@@ -434,8 +448,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Naming, testing::ValuesIn(namingCases),
 // as on FAT and exFAT, a killed run still leaves nothing or the whole
 // template: the file is never written under its name.
 TEST_F(CrashSafety, WithoutTheRenameFlagOrLinksAFirstRunKilledAtAnyCallLeavesNothingOrTheWholeTemplate) {
-    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
-    killAtEveryCall(noRenameFlagNoLinks, "the local disk without RENAME_NOREPLACE or hard links");
+    if (const std::string why = whyStraceCannotNameFiles(); !why.empty()) GTEST_SKIP() << why;
+    killAtEveryCall(noRenameFlagNoLinks, "the local disk without RENAME_NOREPLACE or hard links", plainRename);
 }
 
 // bindfs, as sshfs does, keeps what a name stands for in its cache for a

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -277,6 +279,29 @@ TEST_F(EndToEnd, ALockKeptByAnotherProgramDoesNotStopTheRun) {
     EXPECT_EQ(readFile(config()), defaultTemplate);
 }
 
+// A run waits while another holds the directory's lock: for over a second
+// it has created nothing there, and once the lock goes it does its work
+// at once, long before the ten seconds after which it would go on anyway.
+TEST_F(EndToEnd, ALockHeldByAnotherRunMakesTheRunWaitUntilItGoes) {
+    using std::chrono::steady_clock;
+    const int dir = open(workDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    ASSERT_EQ(flock(dir, LOCK_EX), 0);
+    std::future<RunResult> waiting = std::async(std::launch::async, [this] { return run({.timeoutSeconds = 30}); });
+    const bool stillWaiting = waiting.wait_for(std::chrono::milliseconds(1500)) == std::future_status::timeout;
+    const std::vector<std::string> meanwhile = entries(workDir);
+    const steady_clock::time_point released = steady_clock::now();
+    close(dir);
+    const RunResult result = waiting.get();
+    const auto afterRelease = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - released);
+    EXPECT_TRUE(stillWaiting) << "the run ended while the lock was held: " << result.out;
+    EXPECT_EQ(meanwhile, std::vector<std::string>{}) << "the run wrote while the lock was held";
+    EXPECT_LT(afterRelease.count(), 6000) << "the run did not go on once the lock was gone";
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, banner + notFound);
+    EXPECT_EQ(readFile(config()), defaultTemplate);
+}
+
 // What the working directory holds when a run starts.
 enum class Start { noFile, readableFile, unusableFile, unwritableDir, gpioFails };
 
@@ -389,6 +414,59 @@ std::string describe(const fs::path& path) {
     if (S_ISREG(info.st_mode)) text.append(" ").append(readFile(path));
     return text;
 }
+
+// Without /proc the file judged is opened again by name. What is swapped
+// in under the name in between, a FIFO or another file, is never read: the
+// run ends with 98 at once, reports nothing of it, and leaves it as it is.
+// strace holds the reopen back for three seconds, and the name is swapped
+// as soon as its trace shows the open that the judgement made.
+struct SwapCase {
+    const char* name;
+    void (*make)(const fs::path& path);
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SwapCase swapCases[] = {
+    {"Fifo", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+    {"OtherFile", [](const fs::path& path) { writeFile(path, "9\n8\n7\n"); }},
+};
+
+class SwappedBeforeTheReopen : public EndToEnd, public testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SwappedBeforeTheReopen, IsNeverReadAndEndsWith98) {
+    if (const std::string why = whyStraceCannotTrace(); !why.empty()) GTEST_SKIP() << why;
+    if (sanitizerNeedsProc) GTEST_SKIP() << sanitizerNeedsProcReason;
+    if (const std::string why = whyNoMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+    writeFile(config(), "3\n1\n4\n");
+    const fs::path traced = workDir.string() + ".trace";
+    std::future<RunResult> running = std::async(std::launch::async, [&] {
+        return runWithoutProc(false, {.timeoutSeconds = 30},
+                              {STRACE, "-qq", "-o", traced.string(), "-P", "pVigConfig", "-e", "trace=openat", "-e",
+                               "inject=openat:delay_enter=3000000:when=2"});
+    });
+    bool judged = false;
+    for (int wait = 0; wait < 2000 && !judged; ++wait) {
+        judged = readFile(traced).find("O_PATH") != std::string::npos;
+        if (!judged) usleep(10'000);
+    }
+    const fs::path swapped = workDir / "swapped";
+    GetParam().make(swapped);
+    fs::rename(swapped, config());
+    const std::string before = describe(config());
+    const RunResult result = running.get();
+    ASSERT_TRUE(judged) << "the trace never showed the judgement's open";
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, statusUnusable) << result.err;
+    EXPECT_EQ(result.out, banner + unusable);
+    EXPECT_EQ(describe(config()), before);
+    EXPECT_NE(readFile(traced).find("(DELAYED)"), std::string::npos) << "the reopen was not held back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SwappedBeforeTheReopen, testing::ValuesIn(swapCases),
+                         [](const testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
 
 struct UnusableCase {
     const char* name;
