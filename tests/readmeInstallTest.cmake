@@ -1,6 +1,7 @@
 # The README's install section installs the released package and builds
 # nothing: no compiler, no build-dep, no package build, which belong to
-# the section that builds from source. No download is silent: no wget -q,
+# the section that builds from source. No download is silent: no wget -q
+# or --quiet,
 # and each block that downloads says what failed. Its release lines (the
 # banner it shows) name the release of debian/changelog. The README stays
 # within 1,200 words, counted as wc -w counts them.
@@ -53,12 +54,37 @@ foreach(step IN ITEMS "apt-get build-dep" "dpkg-buildpackage")
     message(FATAL_ERROR "the section that builds from source lacks ${step}")
   endif()
 endforeach()
-# Each fenced block that runs wget has a wget without -q and a message.
+# quietWget(TEXT VAR): VAR true where a wget command in TEXT is told to be
+# quiet: -q alone or among other short options, or --quiet, anywhere
+# among its words up to the end of its command.
+function(quietWget text var)
+  set(quiet FALSE)
+  string(REGEX MATCHALL "wget[^\n|;&]*" commands "${text}")
+  foreach(command IN LISTS commands)
+    if(command MATCHES "[ \t](-[a-zA-Z]*q|--quiet([ \t=]|$))")
+      set(quiet TRUE)
+    endif()
+  endforeach()
+  set(${var} ${quiet} PARENT_SCOPE)
+endfunction()
+# The check itself, on the ways a download is made quiet, and two that are not.
+foreach(case IN ITEMS "wget -q https://x|TRUE" "wget -nv -qO- https://x|TRUE" "wget --quiet https://x|TRUE"
+                      "wget -nv https://x -q|TRUE" "wget -nv https://x/-q -O k|FALSE" "wget -nv --no-verbose https://x|FALSE")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 command)
+  list(GET case 1 want)
+  quietWget("${command}" got)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "the quiet-download check takes \"${command}\" for quiet: ${got}, not ${want}")
+  endif()
+endforeach()
+# Each fenced block that runs wget has no quiet wget, and a message.
 string(REGEX MATCHALL "```sh\n([^`]|`[^`]|``[^`])*```" blocks "${plain}")
 foreach(block IN LISTS blocks)
   if(block MATCHES "wget")
-    if(block MATCHES "wget +-q" OR NOT block MATCHES "echo \"")
-      message(FATAL_ERROR "a block of README.md downloads with wget -q, or says nothing when wget fails:\n${block}")
+    quietWget("${block}" quiet)
+    if(quiet OR NOT block MATCHES "echo \"")
+      message(FATAL_ERROR "a block of README.md downloads with a quiet wget (-q or --quiet), or says nothing when wget fails:\n${block}")
     endif()
   endif()
 endforeach()
