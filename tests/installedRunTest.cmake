@@ -4,7 +4,7 @@
 # template, the second reports it. Without /proc the loader cannot resolve
 # $ORIGIN, by which an install with the bundled stand-in finds it, so there
 # the test skips (the package's program, whose RUNPATH is fixed, is run
-# without /proc by tools/check-piuparts).
+# without /proc by tools/checks/check-piuparts).
 #
 #   cmake -DBUILD_DIR=DIR -DWORK_DIR=DIR -DTEMPLATE=FILE [-DEMULATOR=WORDS] -P installedRunTest.cmake
 #

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Machines, Preinst, testing::ValuesIn(preinstCases),
 
 struct ProgramCase {
     const char* fixture;  // in tests/fixtures/arm, or "" for a file that is no program
-    int status;           // of tools/needs-armv7: 0 needs ARMv7, 1 does not, 2 unreadable
+    int status;           // of tools/packaging/needs-armv7: 0 needs ARMv7, 1 does not, 2 unreadable
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* os) {

@@ -1,4 +1,4 @@
-# What Debian asks of a package beyond its contents, for tools/check-package
+# What Debian asks of a package beyond its contents, for tools/checks/check-package
 # and ci/chroot/run, which source this file.
 
 # The entries of the package DEB whose mode is not Debian's: directories
