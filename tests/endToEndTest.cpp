@@ -10,6 +10,7 @@
 #include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -450,7 +451,7 @@ TEST_P(SwappedBeforeTheReopen, IsNeverReadAndEndsWith98) {
     bool judged = false;
     for (int wait = 0; wait < 2000 && !judged; ++wait) {
         judged = readFile(traced).find("O_PATH") != std::string::npos;
-        if (!judged) usleep(10'000);
+        if (!judged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const fs::path swapped = workDir / "swapped";
     GetParam().make(swapped);

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Runs a unit of work timed, alone or beside others: its output kept in a
 # log, and when it has ended one line with its status, wall and CPU time.
 # Every runner of CI's units, and each that runs several things at once

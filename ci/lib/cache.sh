@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the guests need (images, cards, wiringPi's packages, roots) is made
 # once per machine and kept in a cache, under a key made of everything
 # that goes into it. Sourced by bash scripts:

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The cores this machine really gives a run: the smaller of nproc (which
 # follows the CPU affinity, as taskset sets it) and the CPU quota of the
 # cgroup the run is in (cgroup v2's cpu.max, v1's CFS quota), rounded up.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The CPU time of a shell's finished child processes (bash's times), in
 # whole seconds, in $cpu; ownAndChildCpu adds the shell's own. Sourced by
 # bash scripts, and called in the shell that waited for them: times in a

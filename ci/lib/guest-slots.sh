@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # How many emulated machines run at once on this machine: one for every
 # core it really gives (ci/lib/cores.sh), or PINVIGIL_GUESTS. A guest
 # under qemu's TCG keeps one to one and a half cores busy; with more

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Reads CI's table of units (ci/jobs, or PINVIGIL_JOBS_TABLE, the tests'
 # own): the one reader of it, for the runner, the planner and measure.
 # Sourced by bash scripts:

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Ends a process and every process below it, the deepest first, so that a
 # run that ends early leaves none of its jobs behind. Sourced by bash
 # scripts:

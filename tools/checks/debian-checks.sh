@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What Debian asks of a package beyond its contents, for tools/checks/check-package
 # and ci/chroot/run, which source this file.
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The hardening-check options that waive what Debian's default flags, or
 # this program, do not give, one a line with its reason; sourced by
 # tools/check-package. Everything else hardening-check knows must pass:
