@@ -4,14 +4,14 @@
 # that goes into it. Sourced by bash scripts:
 #
 #   . ci/lib/cache.sh
-#   key=$(cacheKey NAME FILE... [registry:DEBIAN...] [word:WORD...])
+#   key=$(cacheKey NAME FILE... [archive:DEBIAN...] [word:WORD...])
 #   cacheTakeOrMake "$key" DIR COMMAND...   (COMMAND makes DIR)
 #
 # The key is NAME and a checksum of the files' names and contents (not
 # where they are: every clone has its own copy), of the words, and
-# for registry:DEBIAN of the dates of the Debian registry's indexes of
+# for archive:DEBIAN of the dates of the Debian archive's indexes of
 # that Debian release and its updates, as they are now: a change there makes a new
-# entry. Where the registry cannot be reached, cacheKey prints nothing and
+# entry. Where the mirror cannot be reached, cacheKey prints nothing and
 # nothing is kept or found. An entry is a directory, stored whole under a
 # temporary name and renamed into place, so that a run killed meanwhile,
 # or another run at once, never leaves half of one; storing it removes
@@ -30,9 +30,9 @@ cacheRoot() {
   fi
 }
 
-# The registry's own dates for the Debian release DEBIAN: its index, its updates' and its
+# The archive's own dates for the Debian release DEBIAN: its index, its updates' and its
 # security updates'.
-registryState() {
+archiveState() {
   local debian=$1 index
   for index in "debian/dists/$debian" "debian/dists/$debian-updates" "debian-security/dists/$debian-security"; do
     curl -fsS --max-time 30 "http://deb.debian.org/$index/InRelease" | sed -n 's/^Date: //p' | grep . || return 1
@@ -45,7 +45,7 @@ cacheKey() {
   [ "$(cacheRoot)" != off ] || return 0
   parts=$(for part in "$@"; do
     case $part in
-      registry:*) echo "$part"; registryState "${part#registry:}" || exit 1 ;;
+      archive:*) echo "$part"; archiveState "${part#archive:}" || exit 1 ;;
       word:*) echo "$part" ;;
       *) echo "file:${part##*/}"; sha256sum <"$part" || exit 1 ;;
     esac
