@@ -420,7 +420,7 @@ std::string describe(const fs::path& path) {
 // in under the name in between, a FIFO or another file, is never read: the
 // run ends with 98 at once, reports nothing of it, and leaves it as it is.
 // strace holds the reopen back for three seconds, and the name is swapped
-// as soon as its trace shows the open that the judgement made.
+// as soon as its trace shows the open that the judgement made, ended.
 struct SwapCase {
     const char* name;
     void (*make)(const fs::path& path);
@@ -448,9 +448,11 @@ TEST_P(SwappedBeforeTheReopen, IsNeverReadAndEndsWith98) {
                               {STRACE, "-qq", "-o", traced.string(), "-P", "pVigConfig", "-e", "trace=openat", "-e",
                                "inject=openat:delay_enter=3000000:when=2"});
     });
+    // strace may write a call's line as the call begins: the judgement is
+    // done once its result is there.
     bool judged = false;
     for (int wait = 0; wait < 2000 && !judged; ++wait) {
-        judged = readFile(traced).find("O_PATH") != std::string::npos;
+        judged = readFile(traced).find("O_PATH) = ") != std::string::npos;
         if (!judged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const fs::path swapped = workDir / "swapped";
