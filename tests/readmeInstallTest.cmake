@@ -3,9 +3,10 @@
 # the section that builds from source. No download is silent: no wget -q
 # or --quiet,
 # and each block that downloads says what failed. Its release lines (the
-# banner it shows) name the release of debian/changelog. The README stays
+# banner it shows) name the release of debian/changelog, and the wiringPi
+# it names is the one tools/packaging/wiringpi-pin pins. The README stays
 # within 1,200 words, counted as wc -w counts them.
-#   cmake -DREADME=FILE -DCHANGELOG=FILE -P readmeInstallTest.cmake
+#   cmake -DREADME=FILE -DCHANGELOG=FILE -DWIRINGPI_PIN=FILE -P readmeInstallTest.cmake
 file(READ "${README}" readme)
 file(STRINGS "${CHANGELOG}" top LIMIT_COUNT 1)
 if(NOT top MATCHES "^pinvigil \\(([^)]+)\\) ")
@@ -19,6 +20,17 @@ endif()
 foreach(line IN LISTS named)
   if(NOT line MATCHES "(v|_)${release}_?$")
     message(FATAL_ERROR "README.md names ${line}, where debian/changelog's release is ${release}")
+  endif()
+endforeach()
+file(STRINGS "${WIRINGPI_PIN}" pinned REGEX "^WIRINGPI_VERSION=")
+string(REPLACE "WIRINGPI_VERSION=" "" pinned "${pinned}")
+if(NOT pinned MATCHES "^[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "${WIRINGPI_PIN} pins no WIRINGPI_VERSION")
+endif()
+string(REGEX MATCHALL "wiringpi=[^ \n]*|wiringpi_[0-9][^_]*_|wiringpi \\(>= [^)]*\\)" wiringpiNamed "${readme}")
+foreach(line IN LISTS wiringpiNamed)
+  if(NOT line MATCHES "[=_ ]${pinned}[_)]?$")
+    message(FATAL_ERROR "README.md names ${line}, where the wiringPi pinned is ${pinned}")
   endif()
 endforeach()
 # Brackets and semicolons would split or join CMake's list items.

@@ -1,9 +1,13 @@
 # Which wiringPi a build without an installed one gets: the stand-in where
 # no Raspberry Pi can be the target, and where it is asked for; for an ARM
 # target a configuration error that names the package to install and the
-# option that asks for the stand-in, on one line.
+# option that asks for the stand-in, on one line; the package is the
+# wiringPi release pinned.
 #   cmake -DWORK_DIR=DIR -P wiringPiChoiceTest.cmake
-set(line "no wiringPi is installed for this ARM target \\(PROCESSOR\\): install the package wiringpi \\(wiringpi_3.14_<arch>.deb from the release 3.14 at https://github.com/WiringPi/WiringPi/releases, or for armel from pinVigil's repository, as README.md installs it\\), or configure with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../tools/packaging/wiringpi-pin" pinned REGEX "^WIRINGPI_VERSION=")
+string(REPLACE "WIRINGPI_VERSION=" "" pinned "${pinned}")
+string(REPLACE "." "\\." pinned "${pinned}")
+set(line "no wiringPi is installed for this ARM target \\(PROCESSOR\\): install the package wiringpi \\(wiringpi_${pinned}_<arch>.deb from the release ${pinned} at https://github.com/WiringPi/WiringPi/releases, or for armel from pinVigil's repository, as README.md installs it\\), or configure with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
 set(rows
   "x86_64|AUTO|configures|wiringPi: host stand-in"
   "aarch64|AUTO|fails|\n +${line}\n"
