@@ -36,11 +36,10 @@ if(WIRINGPI_LIBRARY AND NOT PINVIGIL_WIRINGPI STREQUAL "STANDIN")
   set_target_properties(wiringPi::wiringPi PROPERTIES IMPORTED_LOCATION "${WIRINGPI_LIBRARY}")
   message(STATUS "wiringPi: installed library ${WIRINGPI_LIBRARY}")
 elseif(PINVIGIL_WIRINGPI STREQUAL "AUTO" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|aarch64)")
-  file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../tools/packaging/wiringpi-pin" wiringpiVersion REGEX "^WIRINGPI_VERSION=")
-  string(REPLACE "WIRINGPI_VERSION=" "" wiringpiVersion "${wiringpiVersion}")
+  include("${CMAKE_CURRENT_LIST_DIR}/wiringPiPin.cmake")
   # A leading blank keeps CMake from wrapping the line.
   message(FATAL_ERROR " no wiringPi is installed for this ARM target (${CMAKE_SYSTEM_PROCESSOR}): install the "
-                      "package wiringpi (wiringpi_${wiringpiVersion}_<arch>.deb from the release ${wiringpiVersion} at "
+                      "package wiringpi (wiringpi_${WIRINGPI_PINNED_VERSION}_<arch>.deb from the release ${WIRINGPI_PINNED_VERSION} at "
                       "https://github.com/WiringPi/WiringPi/releases, or for armel from pinVigil's repository, as "
                       "README.md installs it), or configure "
                       "with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")

@@ -6,7 +6,7 @@
 # banner it shows) name the release of debian/changelog, and the wiringPi
 # it names is the one tools/packaging/wiringpi-pin pins. The README stays
 # within 1,200 words, counted as wc -w counts them.
-#   cmake -DREADME=FILE -DCHANGELOG=FILE -DWIRINGPI_PIN=FILE -P readmeInstallTest.cmake
+#   cmake -DREADME=FILE -DCHANGELOG=FILE -P readmeInstallTest.cmake
 file(READ "${README}" readme)
 file(STRINGS "${CHANGELOG}" top LIMIT_COUNT 1)
 if(NOT top MATCHES "^pinvigil \\(([^)]+)\\) ")
@@ -22,11 +22,8 @@ foreach(line IN LISTS named)
     message(FATAL_ERROR "README.md names ${line}, where debian/changelog's release is ${release}")
   endif()
 endforeach()
-file(STRINGS "${WIRINGPI_PIN}" pinned REGEX "^WIRINGPI_VERSION=")
-string(REPLACE "WIRINGPI_VERSION=" "" pinned "${pinned}")
-if(NOT pinned MATCHES "^[0-9]+\\.[0-9]+$")
-  message(FATAL_ERROR "${WIRINGPI_PIN} pins no WIRINGPI_VERSION")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/wiringPiPin.cmake")
+set(pinned "${WIRINGPI_PINNED_VERSION}")
 string(REGEX MATCHALL "wiringpi=[^ \n]*|wiringpi_[0-9][^_]*_|wiringpi \\(>= [^)]*\\)" wiringpiNamed "${readme}")
 foreach(line IN LISTS wiringpiNamed)
   if(NOT line MATCHES "[=_ ]${pinned}[_)]?$")

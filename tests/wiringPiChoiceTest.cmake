@@ -4,9 +4,8 @@
 # option that asks for the stand-in, on one line; the package is the
 # wiringPi release pinned.
 #   cmake -DWORK_DIR=DIR -P wiringPiChoiceTest.cmake
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../tools/packaging/wiringpi-pin" pinned REGEX "^WIRINGPI_VERSION=")
-string(REPLACE "WIRINGPI_VERSION=" "" pinned "${pinned}")
-string(REPLACE "." "\\." pinned "${pinned}")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/wiringPiPin.cmake")
+string(REPLACE "." "\\." pinned "${WIRINGPI_PINNED_VERSION}")
 set(line "no wiringPi is installed for this ARM target \\(PROCESSOR\\): install the package wiringpi \\(wiringpi_${pinned}_<arch>.deb from the release ${pinned} at https://github.com/WiringPi/WiringPi/releases, or for armel from pinVigil's repository, as README.md installs it\\), or configure with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
 set(rows
   "x86_64|AUTO|configures|wiringPi: host stand-in"
