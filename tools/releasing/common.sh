@@ -4,12 +4,28 @@
 #   . "$top/tools/releasing/common.sh"
 #   keptFingerprint TOP      the primary key that TOP/keyring/fingerprint
 #                            keeps, or nothing while it keeps none
+#   keyringPrimaries FILE    the primary keys that the keyring FILE holds,
+#                            their fingerprints on one line
+#   keyringSigns FILE KEY    whether FILE holds KEY as a signing subkey
+#                            neither expired nor revoked
 #   releaseState TAG         none, draft or published: TAG's GitHub release,
 #                            as gh sees it (GITHUB_REPOSITORY where set);
 #                            fails, saying why, where gh cannot tell
 
 keptFingerprint() {
   grep -v '^#' "$1/keyring/fingerprint" | tr -d ' \t' | grep . || true
+}
+
+keyringPrimaries() {
+  gpg --batch --show-keys --with-colons "$1" 2>/dev/null |
+    awk -F: '$1 == "pub" { primary = 1; next } $1 == "fpr" && primary { print $10; primary = 0 }' | paste -sd' '
+}
+
+keyringSigns() {
+  gpg --batch --show-keys --with-colons "$1" 2>/dev/null |
+    awk -F: -v key="$2" '$1 == "sub" { usable = $2 != "e" && $2 != "r" && $12 ~ /s/; next }
+      $1 == "fpr" && $10 == key && usable { found = 1 } $1 == "pub" { usable = 0 }
+      END { exit !found }'
 }
 
 releaseState() {
