@@ -4,7 +4,9 @@
 # or --quiet,
 # and each block that downloads says what failed. Its release lines (the
 # banner it shows) name the release of debian/changelog, and the wiringPi
-# it names is the one tools/packaging/wiringpi-pin pins. The README stays
+# it names is the one tools/packaging/wiringpi-pin pins; the key's
+# fingerprint it compares (fingerprint=) is the one keyring/fingerprint
+# keeps, empty while none is. The README stays
 # within 1,200 words, counted as wc -w counts them.
 #   cmake -DREADME=FILE -DCHANGELOG=FILE -P readmeInstallTest.cmake
 file(READ "${README}" readme)
@@ -30,6 +32,17 @@ foreach(line IN LISTS wiringpiNamed)
     message(FATAL_ERROR "README.md names ${line}, where the wiringPi pinned is ${pinned}")
   endif()
 endforeach()
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../keyring/fingerprint" keptLines REGEX "^[^#]")
+string(REGEX REPLACE "[ \t;]" "" kept "${keptLines}")
+string(REGEX MATCHALL "\nfingerprint=[^\n]*" fingerprints "${readme}")
+list(LENGTH fingerprints fingerprintCount)
+if(NOT fingerprintCount EQUAL 1)
+  message(FATAL_ERROR "README.md compares the key with ${fingerprintCount} fingerprint= lines, not one")
+endif()
+string(REGEX REPLACE "^\nfingerprint=" "" shown "${fingerprints}")
+if(NOT shown STREQUAL kept)
+  message(FATAL_ERROR "README.md compares the key with the fingerprint \"${shown}\", where keyring/fingerprint keeps \"${kept}\"")
+endif()
 # Brackets and semicolons would split or join CMake's list items.
 string(REGEX REPLACE "[][;]" "x" plain "${readme}")
 string(REGEX MATCHALL "[^ \t\r\n]+" words "${plain}")
