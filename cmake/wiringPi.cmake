@@ -39,9 +39,8 @@ elseif(PINVIGIL_WIRINGPI STREQUAL "AUTO" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(a
   include("${CMAKE_CURRENT_LIST_DIR}/wiringPiPin.cmake")
   # A leading blank keeps CMake from wrapping the line.
   message(FATAL_ERROR " no wiringPi is installed for this ARM target (${CMAKE_SYSTEM_PROCESSOR}): install the "
-                      "package wiringpi (wiringpi_${WIRINGPI_PINNED_VERSION}_<arch>.deb from the release ${WIRINGPI_PINNED_VERSION} at "
-                      "https://github.com/WiringPi/WiringPi/releases, or for armel from pinVigil's repository, as "
-                      "README.md installs it), or configure "
+                      "package wiringpi ${WIRINGPI_PINNED_VERSION} (from pinVigil's repository, or built by wiringPi's "
+                      "own packaging from its tag ${WIRINGPI_PINNED_VERSION}, as README.md's build from source does), or configure "
                       "with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
 elseif(PINVIGIL_WIRINGPI STREQUAL "SYSTEM")
   message(FATAL_ERROR "PINVIGIL_WIRINGPI is SYSTEM, but no libwiringPi was found "

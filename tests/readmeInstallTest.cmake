@@ -4,7 +4,8 @@
 # or --quiet,
 # and each block that downloads says what failed. Its release lines (the
 # banner it shows) name the release of debian/changelog, and the wiringPi
-# it names is the one tools/packaging/wiringpi-pin pins; the key's
+# it names, and the commit it builds, the ones tools/packaging/wiringpi-pin
+# pins; the key's
 # fingerprint it compares (fingerprint=) is the one keyring/fingerprint
 # keeps, empty while none is. The README stays
 # within 1,200 words, counted as wc -w counts them.
@@ -42,6 +43,10 @@ endif()
 string(REGEX REPLACE "^\nfingerprint=" "" shown "${fingerprints}")
 if(NOT shown STREQUAL kept)
   message(FATAL_ERROR "README.md compares the key with the fingerprint \"${shown}\", where keyring/fingerprint keeps \"${kept}\"")
+endif()
+string(REGEX MATCHALL "\ncommit=[^\n]*" commits "${readme}")
+if(NOT commits STREQUAL "\ncommit=${WIRINGPI_PINNED_COMMIT}")
+  message(FATAL_ERROR "README.md builds wiringPi's commit ${commits}, where the commit pinned is ${WIRINGPI_PINNED_COMMIT}")
 endif()
 # Brackets and semicolons would split or join CMake's list items.
 string(REGEX REPLACE "[][;]" "x" plain "${readme}")

@@ -6,7 +6,7 @@
 #   cmake -DWORK_DIR=DIR -P wiringPiChoiceTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/wiringPiPin.cmake")
 string(REPLACE "." "\\." pinned "${WIRINGPI_PINNED_VERSION}")
-set(line "no wiringPi is installed for this ARM target \\(PROCESSOR\\): install the package wiringpi \\(wiringpi_${pinned}_<arch>.deb from the release ${pinned} at https://github.com/WiringPi/WiringPi/releases, or for armel from pinVigil's repository, as README.md installs it\\), or configure with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
+set(line "no wiringPi is installed for this ARM target \\(PROCESSOR\\): install the package wiringpi ${pinned} \\(from pinVigil's repository, or built by wiringPi's own packaging from its tag ${pinned}, as README.md's build from source does\\), or configure with -DPINVIGIL_WIRINGPI=STANDIN for a stand-in whose GPIO set-up always succeeds")
 set(rows
   "x86_64|AUTO|configures|wiringPi: host stand-in"
   "aarch64|AUTO|fails|\n +${line}\n"
