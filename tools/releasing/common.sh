@@ -4,6 +4,14 @@
 #   . "$top/tools/releasing/common.sh"
 #   keptFingerprint TOP      the primary key that TOP/keyring/fingerprint
 #                            keeps, or nothing while it keeps none
+#   keepProjectKey TREE FINGERPRINT KEYRING
+#                            makes the primary key FINGERPRINT, whose public
+#                            keyring is the file KEYRING, the project's key
+#                            of the tree TREE, as a release commit has it:
+#                            keyring/fingerprint, keyring/pinvigil-archive-keyring.pgp
+#                            and the README's fingerprint= line
+#   packagedKeyring DEB      prints the keyring that the keyring package DEB
+#                            carries
 #   keyringPrimaries FILE    the primary keys that the keyring FILE holds,
 #                            their fingerprints on one line
 #   keyringSigns FILE KEY    whether FILE holds KEY as a signing subkey
@@ -14,6 +22,17 @@
 
 keptFingerprint() {
   grep -v '^#' "$1/keyring/fingerprint" | tr -d ' \t' | grep . || true
+}
+
+keepProjectKey() {
+  sed -i '/^[^#]/d' "$1/keyring/fingerprint"
+  echo "$2" >>"$1/keyring/fingerprint"
+  cp "$3" "$1/keyring/pinvigil-archive-keyring.pgp"
+  sed -i "s/^fingerprint=.*/fingerprint=$2/" "$1/README.md"
+}
+
+packagedKeyring() {
+  dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/share/keyrings/pinvigil-archive-keyring.pgp
 }
 
 keyringPrimaries() {
