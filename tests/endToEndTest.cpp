@@ -683,12 +683,16 @@ TEST_F(ReadmeOutcomes, ThatStraceBringsAboutAreWhatTheProgramPrints) {
 
 namespace {
 
-// The commands of the README's crontab lines, after their five time fields.
+// The commands of the crontab lines that the README gives (for the package)
+// and the developer's notes give (for cmake's install), after their five
+// time fields, in that order.
 std::vector<std::string> cronCommandsInTheReadme() {
-    std::istringstream readme(readFile(README_FILE));
     std::vector<std::string> commands;
-    for (std::string line; std::getline(readme, line);)
-        if (line.starts_with("    * * * * * ")) commands.push_back(line.substr(14));
+    for (const char* file : {README_FILE, DEVELOPMENT_NOTES_FILE}) {
+        std::istringstream text(readFile(file));
+        for (std::string line; std::getline(text, line);)
+            if (line.starts_with("    * * * * * ")) commands.push_back(line.substr(14));
+    }
     return commands;
 }
 
