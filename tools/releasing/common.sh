@@ -8,8 +8,9 @@
 #                            makes the primary key FINGERPRINT, whose public
 #                            keyring is the file KEYRING, the project's key
 #                            of the tree TREE, as a release commit has it:
-#                            keyring/fingerprint, keyring/pinvigil-archive-keyring.pgp
-#                            and the README's fingerprint= line
+#                            keyring/fingerprint, keyring/pinvigil-archive-keyring.pgp,
+#                            the README's fingerprint= line, the cloud-init
+#                            example's keyring and the playbook's fingerprint
 #   packagedKeyring DEB      prints the keyring that the keyring package DEB
 #                            carries
 #   keyringPrimaries FILE    the primary keys that the keyring FILE holds,
@@ -29,6 +30,9 @@ keepProjectKey() {
   echo "$2" >>"$1/keyring/fingerprint"
   cp "$3" "$1/keyring/pinvigil-archive-keyring.pgp"
   sed -i "s/^fingerprint=.*/fingerprint=$2/" "$1/README.md"
+  sed -i "/path: \/usr\/share\/keyrings\/pinvigil-archive-keyring.pgp/,/content:/s|content: .*|content: \"$(base64 -w0 "$3")\"|" \
+    "$1/examples/cloud-init/user-data"
+  sed -i "s/^    pinvigil_fingerprint: .*/    pinvigil_fingerprint: \"$2\"/" "$1/examples/ansible/pinvigil.yml"
 }
 
 packagedKeyring() {
